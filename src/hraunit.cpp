@@ -1,0 +1,524 @@
+#include "hraunit.h"
+
+#include "toolkit/graphics.h"
+#include "toolkit/textfile.h"
+#include "toolkit/timage.h"
+#include "toolkit/tlabel.h"
+#include "toolkit/ttimer.h"
+#include "unit2.h"
+#include "unit3.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace {
+const char* const HistoryFileName = "Historiazapasov.txt";
+const QColor EvenRowColor(252, 213, 180); // 0xB4D5FC as 0xBBGGRR
+const QColor OddRowColor(253, 233, 217);  // 0xD9E9FD
+} // namespace
+
+TPlatform TPlatform::System() {
+    return {[] {
+                using namespace std::chrono;
+                return static_cast<std::uint32_t>(
+                    duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+            },
+            [](int milliseconds) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+            }};
+}
+
+TSlotPosition SlotPosition(int slot) {
+    if (slot < 5)
+        return {90 + 4 * slot, 304 - 59 * slot};
+    if (slot < 10)
+        return {193 + 50 * (slot - 5), 7};
+    return {478 + 5 * (slot - 10), 68 + 59 * (slot - 10)};
+}
+
+int SlotAtPointer(int x, int y) {
+    // The side bands, from the bottom band up; slot numbers left and right.
+    int left = -1;
+    int right = -1;
+    if (y > 304) {
+        left = 0;
+        right = 14;
+    } else if (y > 245) {
+        left = 1;
+        right = 13;
+    } else if (y > 186) {
+        left = 2;
+        right = 12;
+    } else if (y > 127) {
+        left = 3;
+        right = 11;
+    } else if (y > 67) {
+        left = 4;
+        right = 10;
+    }
+    int slot = -1;
+    if (left >= 0) {
+        if (x < 160)
+            slot = left;
+        if (x > 480)
+            slot = right;
+    }
+    // The top strips depend on x alone.
+    if (x > 192) {
+        if (x < 244)
+            slot = 5;
+        else if (x < 294)
+            slot = 6;
+        else if (x < 344)
+            slot = 7;
+        else if (x < 394)
+            slot = 8;
+        else if (x < 444)
+            slot = 9;
+    }
+    return slot;
+}
+
+int RunPoints(int n, int type, int depth) {
+    static constexpr int Base[7] = {10, 20, 30, 40, 70, 100, 150};
+    return Base[type] * (n - 2) * depth;
+}
+
+std::string VYMAZMEDZ(const std::string& NICK) {
+    std::string result = NICK;
+    for (char& c : result)
+        if (c == ' ')
+            c = '_';
+    return result;
+}
+
+TKamen::TKamen(TImage* OBR, int INDEX, const QImage* B) : POZ(14), TYP(INDEX), BMP(B), C2(OBR) {
+    C2->Canvas().Draw(0, 0, *BMP);
+    C2->show();
+}
+
+void TKamen::PREKRESLI(int INDEX, const QImage* B) {
+    TYP = INDEX;
+    BMP = B;
+    C2->Canvas().Draw(0, 0, *BMP);
+}
+
+THra::THra(TImage* CC, TImage* IMAGE2, TImage* HRAC11, TImage* HRAC22, TImage* SIPKAA,
+           TImage* PAUZA, QLabel* LABEL1, QLabel* LABEL2, QLabel* LABEL3, QLabel* LABEL4,
+           int TAHLIMIT1, int BODLIMIT1, TTimer* CAS1, TTimer* CAS2, QAction* MENUITEM4,
+           TPlatform platform)
+    : Platform(std::move(platform)) {
+    IMAGE = CC;
+    C = &CC->Canvas();
+    PNG = LoadPicture("pozadie.png");
+    C->Draw(0, 0, PNG);
+    HRAC1 = HRAC11;
+    HRAC2 = HRAC22;
+    SIPKA = SIPKAA;
+    PNG1 = LoadPicture("hracnarade.png");
+    HRAC1->Canvas().Draw(0, 0, PNG1);
+    PNG2 = LoadPicture("hraccakajuci.png");
+    HRAC2->Canvas().Draw(0, 0, PNG2);
+    PNG3 = LoadPicture("sipkacerveny.png");
+    SIPKA->Canvas().Draw(0, 0, PNG3);
+    {
+        const QImage strip = LoadPicture("kamene.bmp");
+        for (int k = 0; k < 7; ++k) {
+            // Tiles are opaque 24-bit pictures, kept in the canvas's own
+            // layout so that drawing one is a plain copy.
+            QImage tile(CellWidth, CellHeight, QImage::Format_RGB32);
+            tile.fill(Qt::black);
+            QPainter painter(&tile);
+            painter.drawImage(-CellWidth * k, 0, strip);
+            painter.end();
+            BMP[k] = tile;
+        }
+    }
+    VYTVORPOLE();
+    const int RAN = Random(7);
+    KAMEN = std::make_unique<TKamen>(IMAGE2, RAN, &BMP[RAN]);
+    KLIK = false;
+    KROK = 0;
+    BODYLAB1 = LABEL1;
+    BODYLAB2 = LABEL2;
+    BODY1 = 0;
+    BODY2 = 0;
+    NAZOVHRACA1 = LABEL3;
+    NAZOVHRACA2 = LABEL4;
+    TAHLIMIT = TAHLIMIT1;
+    BODLIMIT = BODLIMIT1;
+    TIMER1 = CAS1;
+    TIMER2 = CAS2;
+    PAUZAIMG = PAUZA;
+    POKRACOVAT = MENUITEM4;
+    PRVY = Random(2) == 0;
+    NOVYTAH();
+}
+
+THra::~THra() = default;
+
+int THra::Random(int n) {
+    return std::uniform_int_distribution<int>(0, n - 1)(RandGen);
+}
+
+void THra::NOVYTAH() {
+    NASTAVKAMEN(14);
+    const int RAN = Random(7);
+    KAMEN->PREKRESLI(RAN, &BMP[RAN]);
+    KAMEN->C2->show();
+    KROK = 0;
+    if (PRVY) {
+        HRAC2->move(8, HRAC2->y());
+        HRAC1->move(464, HRAC1->y());
+        SIPKA->move(340, SIPKA->y());
+        PNG3 = LoadPicture("sipkamodry.png");
+        SIPKA->Canvas().Draw(0, 0, PNG3);
+    } else {
+        HRAC1->move(8, HRAC1->y());
+        HRAC2->move(464, HRAC2->y());
+        SIPKA->move(264, SIPKA->y());
+        PNG3 = LoadPicture("sipkacerveny.png");
+        SIPKA->Canvas().Draw(0, 0, PNG3);
+    }
+    PRVY = !PRVY;
+
+    // End of the match: a lead of at least the winning difference.
+    const std::int64_t D = std::llabs(std::int64_t{BODY1} - std::int64_t{BODY2});
+    if (D < BODLIMIT)
+        return;
+    TIMER1->SetEnabled(false);
+    TIMER2->SetEnabled(false);
+    PAUZAIMG->hide();
+    POKRACOVAT->setEnabled(false);
+    KONIEC = true;
+    ZAPISDOSUBORU();
+    // The lead is at least the winning difference, so the totals differ.
+    const QLabel* winner = BODY1 > BODY2 ? NAZOVHRACA1 : NAZOVHRACA2;
+    QMessageBox::information(IMAGE->window(), QApplication::applicationDisplayName(),
+                             "Vyhral " + winner->text() + " !!!");
+}
+
+void THra::FillBoard() {
+    for (auto& row : POLE)
+        for (auto& cell : row)
+            cell = Random(7);
+}
+
+bool THra::BoardHasLineOfThree() const {
+    for (int i = 0; i < 5; ++i)
+        for (int j = 1; j <= 3; ++j)
+            if (POLE[i][j - 1] == POLE[i][j] && POLE[i][j] == POLE[i][j + 1])
+                return true;
+    for (int j = 0; j < 5; ++j)
+        for (int i = 1; i <= 3; ++i)
+            if (POLE[i - 1][j] == POLE[i][j] && POLE[i][j] == POLE[i + 1][j])
+                return true;
+    return false;
+}
+
+void THra::VYTVORPOLE() {
+    RandGen.seed(Platform.TickCount());
+    FillBoard();
+    KONTROLAPOLA();
+    VYKRESLIPOLE();
+}
+
+void THra::KONTROLAPOLA() {
+    // Filling again until the board passes keeps every passing board
+    // equally likely.
+    while (BoardHasLineOfThree())
+        FillBoard();
+}
+
+void THra::VYKRESLIPOLE() {
+    PX = BoardLeft;
+    PY = BoardTop;
+    C->Draw(0, 0, PNG);
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j)
+            if (POLE[i][j] != EmptyCell)
+                C->Draw(PX + CellWidth * j, PY + CellHeight * i, BMP[POLE[i][j]]);
+}
+
+void THra::NASTAVKAMEN(int POZ) {
+    KAMEN->POZ = POZ;
+    const TSlotPosition at = SlotPosition(POZ);
+    KAMEN->C2->move(at.Left, at.Top);
+}
+
+void THra::WAIT(int MILLISEC) {
+    IMAGE->window()->repaint();
+    Platform.Sleep(MILLISEC);
+}
+
+void THra::POHNIKAMEN(int X, int Y) {
+    const int slot = SlotAtPointer(X, Y);
+    if (slot >= 0)
+        NASTAVKAMEN(slot);
+}
+
+void THra::CLICK() {
+    KLIK = true;
+}
+
+void THra::PUSHKAMEN() {
+    KROK = KROK + 1;
+    if (KAMEN->POZ < 5)
+        POSUNVPRAVO();
+    else if (KAMEN->POZ < 10)
+        POSUNDOLE();
+    else
+        POSUNVLAVO();
+}
+
+void THra::POSUNVPRAVO() {
+    if (KROK == 2) {
+        const int r = 4 - KAMEN->POZ;
+        int POM = EmptyCell;
+        int MEDZ = -1;
+        for (int c = 0; c <= 4 && MEDZ < 0; ++c)
+            if (POLE[r][c] == EmptyCell)
+                MEDZ = c;
+        if (MEDZ < 0) {
+            POM = POLE[r][4];
+            MEDZ = 4;
+            NASTAVKAMEN(14 - KAMEN->POZ);
+        } else {
+            KAMEN->C2->hide();
+        }
+        if (MEDZ > 0) {
+            for (int c = MEDZ; c >= 1; --c)
+                POLE[r][c] = POLE[r][c - 1];
+            if (r < 4 && POLE[r + 1][MEDZ] == EmptyCell) {
+                POLE[r][0] = KAMEN->TYP;
+                VYKRESLIPOLE();
+                GRAVITACIA_STLPEC(MEDZ);
+            }
+        }
+        POLE[r][0] = KAMEN->TYP;
+        if (POM != EmptyCell)
+            KAMEN->PREKRESLI(POM, &BMP[POM]);
+        VYKRESLIPOLE();
+        if (r < 4 && POLE[r + 1][0] == EmptyCell) {
+            GRAVITACIA_STLPEC(0);
+            VYKRESLIPOLE();
+        }
+    } else if (KROK == 3) {
+        KAMEN->C2->hide();
+    }
+}
+
+void THra::POSUNVLAVO() {
+    if (KROK == 2) {
+        const int r = KAMEN->POZ - 10;
+        int POM = EmptyCell;
+        int MEDZ = -1;
+        for (int c = 4; c >= 0 && MEDZ < 0; --c)
+            if (POLE[r][c] == EmptyCell)
+                MEDZ = c;
+        if (MEDZ < 0) {
+            POM = POLE[r][0];
+            MEDZ = 0;
+            NASTAVKAMEN(14 - KAMEN->POZ);
+        } else {
+            KAMEN->C2->hide();
+        }
+        if (MEDZ < 4) {
+            for (int c = MEDZ; c <= 3; ++c)
+                POLE[r][c] = POLE[r][c + 1];
+            if (r < 4 && POLE[r + 1][MEDZ] == EmptyCell) {
+                POLE[r][4] = KAMEN->TYP;
+                VYKRESLIPOLE();
+                GRAVITACIA_STLPEC(MEDZ);
+            }
+        }
+        POLE[r][4] = KAMEN->TYP;
+        if (POM != EmptyCell)
+            KAMEN->PREKRESLI(POM, &BMP[POM]);
+        VYKRESLIPOLE();
+        if (r < 4 && POLE[r + 1][4] == EmptyCell) {
+            GRAVITACIA_STLPEC(4);
+            VYKRESLIPOLE();
+        }
+    } else if (KROK == 3) {
+        KAMEN->C2->hide();
+    }
+}
+
+void THra::POSUNDOLE() {
+    const int STLPEC = KAMEN->POZ - 5;
+    if (KROK == 2) {
+        if (POLE[0][STLPEC] != EmptyCell) {
+            // Full column: the bottom stone leaves the board; the stone goes
+            // in at the next step.
+            POLE[4][STLPEC] = EmptyCell;
+        } else {
+            int i = 1;
+            while (i <= 4 && POLE[i][STLPEC] == EmptyCell)
+                ++i;
+            POLE[i - 1][STLPEC] = KAMEN->TYP;
+            KAMEN->C2->hide();
+            KROK = 3;
+        }
+        VYKRESLIPOLE();
+    } else if (KROK == 3) {
+        for (int i = 4; i >= 1; --i)
+            POLE[i][STLPEC] = POLE[i - 1][STLPEC];
+        POLE[0][STLPEC] = KAMEN->TYP;
+        KAMEN->C2->hide();
+        VYKRESLIPOLE();
+    }
+}
+
+void THra::GRAVITACIA_STLPEC(int J) {
+    WAIT(400);
+    int i = 4;
+    while (i >= 0 && POLE[i][J] != EmptyCell)
+        --i;
+    if (i < 0)
+        return;
+    int MEDZ = 0;
+    for (int k = i; k >= 0 && POLE[k][J] == EmptyCell; --k)
+        ++MEDZ;
+    for (int row = i - MEDZ; row >= 0; --row)
+        if (POLE[row][J] != EmptyCell) {
+            POLE[row + MEDZ][J] = POLE[row][J];
+            POLE[row][J] = EmptyCell;
+        }
+}
+
+void THra::NAJDI_NTICE(int POCETNTIC) {
+    for (int i = 0; i <= 4; ++i)
+        for (int j = 1; j <= 3; ++j)
+            if (POLE[i][j - 1] == POLE[i][j] && POLE[i][j] == POLE[i][j + 1] &&
+                POLE[i][j] != EmptyCell) {
+                int N = 3;
+                for (int k = j + 2; k <= 4; ++k)
+                    if (POLE[i][k] == POLE[i][j] && POLE[i][k - 1] == POLE[i][k])
+                        ++N;
+                const int d = POCETNTIC + 1;
+                ODSTRAN_GRAVITACIA(i, i, j - 1, j + N - 2, N, d);
+                NAJDI_NTICE(d);
+                return;
+            }
+    for (int j = 0; j <= 4; ++j)
+        for (int i = 1; i <= 3; ++i)
+            if (POLE[i - 1][j] == POLE[i][j] && POLE[i][j] == POLE[i + 1][j] &&
+                POLE[i][j] != EmptyCell) {
+                int N = 3;
+                for (int k = i + 2; k <= 4; ++k)
+                    if (POLE[k][j] == POLE[i][j] && POLE[k - 1][j] == POLE[k][j])
+                        ++N;
+                const int d = POCETNTIC + 1;
+                ODSTRAN_GRAVITACIA(i - 1, i + N - 2, j, j, N, d);
+                NAJDI_NTICE(d);
+                return;
+            }
+}
+
+void THra::ODSTRAN_GRAVITACIA(int IZ, int IK, int JZ, int JK, int N, int CISNTICE) {
+    WAIT(400);
+    if (IZ != IK) {
+        const int c = JZ;
+        OBODUJ(IK - IZ + 1, POLE[IZ][c], CISNTICE);
+        for (int i = IZ; i <= IK; ++i)
+            POLE[i][c] = EmptyCell;
+        VYKRESLIPOLE();
+        for (int i = IZ - 1; i >= 0; --i)
+            if (POLE[i][c] != EmptyCell) {
+                POLE[i + N][c] = POLE[i][c];
+                POLE[i][c] = EmptyCell;
+            }
+    } else {
+        const int r = IZ;
+        OBODUJ(JK - JZ + 1, POLE[r][JZ], CISNTICE);
+        for (int j = JZ; j <= JK; ++j)
+            POLE[r][j] = EmptyCell;
+        VYKRESLIPOLE();
+        for (int j = JZ; j <= JK; ++j) {
+            for (int k = r; k >= 1; --k)
+                POLE[k][j] = POLE[k - 1][j];
+            POLE[0][j] = EmptyCell;
+        }
+    }
+    WAIT(400);
+    VYKRESLIPOLE();
+}
+
+void THra::OBODUJ(int N, int TYP, int CISNTICE) {
+    const int BODY = RunPoints(N, TYP, CISNTICE);
+    if (PRVY) {
+        BODY1 += BODY;
+        SetCaption(BODYLAB1, QString::number(BODY1));
+    } else {
+        BODY2 += BODY;
+        SetCaption(BODYLAB2, QString::number(BODY2));
+    }
+}
+
+void THra::ZAPISDOSUBORU() {
+    TTextFile F(HistoryFileName);
+    F.Reset();
+    std::vector<std::string> kept;
+    while (!F.Eof() && kept.size() < 9)
+        kept.push_back(F.ReadLn());
+    F.Close();
+    const std::string line = VYMAZMEDZ(NAZOVHRACA1->text().toStdString()) + " " +
+                             BODYLAB1->text().toStdString() + ":" + BODYLAB2->text().toStdString() +
+                             " " + VYMAZMEDZ(NAZOVHRACA2->text().toStdString());
+    F.Rewrite();
+    F.WriteLn(line);
+    for (const std::string& old : kept)
+        F.WriteLn(old);
+    F.Close();
+}
+
+void THra::HISTORIA() {
+    Form3->show();
+    Form3->raise();
+    Form3->activateWindow();
+    PNG4 = std::make_unique<QImage>(LoadPicture("zapasy.png"));
+    TCanvas& canvas = Form3->Image1->Canvas();
+    canvas.Draw(0, 0, *PNG4);
+    TTextFile F(HistoryFileName);
+    F.Reset();
+    // Splits off the text before the first space and everything up to and
+    // including that space; without a space, nothing is split off.
+    const auto takeField = [](QString& rest) {
+        const qsizetype space = rest.indexOf(' ');
+        if (space < 0)
+            return QString();
+        QString field = rest.left(space);
+        rest.remove(0, space + 1);
+        return field;
+    };
+    int i = 0;
+    while (!F.Eof() && i < 10) {
+        QString rest = QString::fromUtf8(F.ReadLn());
+        canvas.BrushColor = i % 2 == 0 ? EvenRowColor : OddRowColor;
+        const int y = 29 + 24 * i;
+        canvas.TextOut(15, y, takeField(rest));
+        canvas.TextOut(100, y, takeField(rest));
+        canvas.TextOut(175, y, rest);
+        ++i;
+    }
+    F.Close();
+}
+
+void THra::PAUZA() {
+    TIMER2->SetEnabled(!TIMER2->Enabled());
+    PAUZAIMG->setVisible(PAUZAIMG->isHidden());
+}
+
+void THra::NASTAVENIA() {
+    Form2->show();
+    Form2->raise();
+    Form2->activateWindow();
+}

@@ -1,0 +1,161 @@
+#include "unit1.h"
+
+#include "toolkit/tlabel.h"
+#include "unit2.h"
+
+#include <QKeyEvent>
+#include <QLayout>
+
+TForm1* Form1 = nullptr;
+std::unique_ptr<THra> HRA1;
+
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent), Timer1(new TTimer(this)), Timer2(new TTimer(this)) {
+    setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    for (QLabel* label : {Label1, Label2, Label3, Label4, Label5})
+        label->adjustSize();
+    Timer1->SetInterval(400);
+    Timer2->SetInterval(1000);
+
+    connect(Image1, &TImage::MouseMove, this, &TForm1::Image1MouseMove);
+    connect(Image1, &TImage::Click, this, &TForm1::Image1Click);
+    connect(Image2, &TImage::Click, this, &TForm1::Image2Click);
+    connect(Timer1, &TTimer::OnTimer, this, &TForm1::Timer1Timer);
+    connect(Timer2, &TTimer::OnTimer, this, &TForm1::Timer2Timer);
+    connect(MenuItem1, &QMenu::aboutToShow, this, &TForm1::MenuItem1Click);
+    connect(MenuItem2, &QAction::triggered, this, &TForm1::MenuItem2Click);
+    connect(MenuItem3, &QAction::triggered, this, &TForm1::MenuItem3Click);
+    connect(MenuItem4, &QAction::triggered, this, &TForm1::MenuItem4Click);
+    connect(MenuItem5, &QAction::triggered, this, &TForm1::MenuItem5Click);
+}
+
+TForm1::~TForm1() {
+    HRA1.reset();
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+std::unique_ptr<THra> TForm1::NewGame(int moveLimit, int winningDifference) {
+    return std::make_unique<THra>(Image1, Image2, Image3, Image4, Image5, Image6, Label1, Label2,
+                                  Label3, Label4, moveLimit, winningDifference, Timer1, Timer2,
+                                  MenuItem4, Platform);
+}
+
+void TForm1::FormCreate() {
+    TCanvas& canvas = Image1->Canvas();
+    canvas.BrushColor = Qt::white;
+    canvas.FillRect(QRect(0, 0, 640, 479));
+    ROZDIEL = 300;
+    HRA1 = NewGame(0, 300);
+}
+
+void TForm1::Novahra() {
+    SetCaption(Label1, "0");
+    SetCaption(Label2, "0");
+    HRA1.reset();
+    HRA1 = NewGame(static_cast<std::int32_t>(Timer2->Tag), ROZDIEL);
+    if (HRA1->TAHLIMIT != 0) {
+        Timer2->SetEnabled(true);
+        Label5->show();
+        SetCaption(Label5, QString::number(Timer2->Tag));
+    }
+    Image6->hide();
+    MenuItem4->setEnabled(true);
+    HRA1->KONIEC = false;
+}
+
+void TForm1::keyReleaseEvent(QKeyEvent* event) {
+    // A held key repeats its release; the pause toggles once per real release.
+    if (event->isAutoRepeat())
+        return;
+    FormKeyUp(event->key());
+}
+
+void TForm1::FormKeyUp(int Key) {
+    constexpr int VK_P = 80;
+    if (Key == VK_P && HRA1 && !HRA1->KONIEC)
+        HRA1->PAUZA();
+}
+
+void TForm1::Image1MouseMove(int X, int Y) {
+    if (HRA1 && !Timer1->Enabled() && !HRA1->KONIEC)
+        HRA1->POHNIKAMEN(X, Y);
+}
+
+void TForm1::Image1Click() {
+    if (!HRA1)
+        return;
+    HRA1->CLICK();
+    if (!HRA1->KONIEC)
+        Timer1->SetEnabled(true);
+    Timer2->SetEnabled(false);
+}
+
+void TForm1::Image2Click() {
+    Image1Click();
+}
+
+void TForm1::Timer1Timer() {
+    if (!HRA1) {
+        // The game in play could not be replaced; nothing is left to step.
+        Timer1->SetEnabled(false);
+        return;
+    }
+    if (HRA1->KLIK && HRA1->KROK <= 3)
+        HRA1->PUSHKAMEN();
+    if (HRA1->KROK > 3) {
+        HRA1->NAJDI_NTICE(0);
+        Timer1->SetEnabled(false);
+        HRA1->NOVYTAH();
+        if (HRA1->TAHLIMIT != 0) {
+            Timer2->Tag = HRA1->TAHLIMIT;
+            if (!HRA1->KONIEC)
+                Timer2->SetEnabled(true);
+            Label5->show();
+            SetCaption(Label5, QString::number(Timer2->Tag));
+        }
+    }
+}
+
+void TForm1::Timer2Timer() {
+    Timer2->Tag = Timer2->Tag - 1;
+    SetCaption(Label5, QString::number(Timer2->Tag));
+    if (Timer2->Tag == 0) {
+        Timer2->SetEnabled(false);
+        if (HRA1)
+            HRA1->CLICK();
+        Timer1->SetEnabled(true);
+    }
+}
+
+void TForm1::MenuItem1Click() {
+    Timer2->SetEnabled(false);
+    Image6->show();
+}
+
+void TForm1::MenuItem2Click() {
+    if (HRA1)
+        HRA1->NASTAVENIA();
+    else
+        Form2->show();
+}
+
+void TForm1::MenuItem3Click() {
+    if (HRA1)
+        Timer2->Tag = HRA1->TAHLIMIT;
+    Novahra();
+}
+
+void TForm1::MenuItem4Click() {
+    if (HRA1)
+        HRA1->PAUZA();
+}
+
+void TForm1::MenuItem5Click() {
+    if (HRA1)
+        HRA1->HISTORIA();
+}

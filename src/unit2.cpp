@@ -1,0 +1,65 @@
+#include "unit2.h"
+
+#include "toolkit/tlabel.h"
+#include "unit1.h"
+
+TForm2* Form2 = nullptr;
+
+namespace {
+// Runs a handler when the option becomes checked, never when it is unchecked.
+void OnChecked(QRadioButton* option, TForm2* form, void (TForm2::*handler)()) {
+    QObject::connect(option, &QRadioButton::toggled, form, [form, handler](bool checked) {
+        if (checked)
+            (form->*handler)();
+    });
+}
+} // namespace
+
+TForm2::TForm2(QWidget* parent) : QDialog(parent) {
+    setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    // Connected after the layout is built, so no handler runs for the
+    // options checked at start.
+    OnChecked(RadioButton1, this, &TForm2::RadioButton1Change);
+    OnChecked(RadioButton4, this, &TForm2::RadioButton4Change);
+    OnChecked(RadioButton5, this, &TForm2::RadioButton5Change);
+    OnChecked(RadioButton6, this, &TForm2::RadioButton6Change);
+    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+}
+
+TForm2::~TForm2() {
+    if (Form2 == this)
+        Form2 = nullptr;
+}
+
+void TForm2::Button1Click() {
+    SetCaption(Form1->Label3, Edit1->text());
+    SetCaption(Form1->Label4, Edit2->text());
+    if (RadioButton2->isChecked())
+        Form1->Timer2->Tag = 5;
+    else if (RadioButton3->isChecked())
+        Form1->Timer2->Tag = 10;
+    else if (RadioButton7->isChecked())
+        Form1->Timer2->Tag = 15;
+    else
+        RadioButton1Change();
+    hide();
+    Form1->Novahra();
+}
+
+void TForm2::RadioButton1Change() {
+    Form1->Timer2->Tag = 0;
+    Form1->Label5->hide();
+}
+
+void TForm2::RadioButton4Change() {
+    Form1->ROZDIEL = 200;
+}
+void TForm2::RadioButton5Change() {
+    Form1->ROZDIEL = 300;
+}
+void TForm2::RadioButton6Change() {
+    Form1->ROZDIEL = 400;
+}

@@ -1,0 +1,127 @@
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QTimer>
+
+TBoard ParseBoard(const std::string& text) {
+    TBoard board{};
+    int n = 0;
+    for (char c : text) {
+        if (c == ' ' || c == '/' || c == '\n')
+            continue;
+        if (n >= 25)
+            qFatal("board text has more than 25 cells: %s", text.c_str());
+        board[n / 5][n % 5] = c == '.' ? EmptyCell : c - '0';
+        ++n;
+    }
+    if (n != 25)
+        qFatal("board text has %d cells: %s", n, text.c_str());
+    return board;
+}
+
+std::string FormatBoard(const TBoard& board) {
+    std::string text;
+    for (int i = 0; i < 5; ++i) {
+        if (i > 0)
+            text += '/';
+        for (int j = 0; j < 5; ++j)
+            text += board[i][j] == EmptyCell ? '.' : static_cast<char>('0' + board[i][j]);
+    }
+    return text;
+}
+
+TBoard THraTestAccess::Board(const THra& game) {
+    TBoard board{};
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j)
+            board[i][j] = game.POLE[i][j];
+    return board;
+}
+
+void THraTestAccess::SetBoard(THra& game, const TBoard& board) {
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j)
+            game.POLE[i][j] = board[i][j];
+}
+
+TGameDir::TGameDir(bool withHistory) : Previous(QDir::currentPath()) {
+    const QStringList pictures = {"pozadie.png",      "hracnarade.png", "hraccakajuci.png",
+                                  "sipkacerveny.png", "sipkamodry.png", "kamene.bmp",
+                                  "zapasy.png"};
+    for (const QString& picture : pictures)
+        if (!QFile::copy(QString(TARVELO_ASSETS_DIR) + "/" + picture, Dir.filePath(picture)))
+            qFatal("cannot copy %s", qPrintable(picture));
+    if (withHistory)
+        Write("Historiazapasov.txt", {});
+    QDir::setCurrent(Dir.path());
+}
+
+TGameDir::~TGameDir() {
+    QDir::setCurrent(Previous);
+}
+
+void TGameDir::Remove(const QString& name) const {
+    QFile::remove(File(name));
+}
+
+QByteArray TGameDir::Read(const QString& name) const {
+    QFile file(File(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void TGameDir::Write(const QString& name, const QByteArray& bytes) const {
+    QFile file(File(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(name));
+}
+
+TForms::TForms(std::uint32_t seed, bool show) : Seed(seed) {
+    auto* form1 = new TForm1;
+    Form1 = form1;
+    Form1->Platform.TickCount = [this] { return Seed; };
+    Form1->Platform.Sleep = [this](int milliseconds) {
+        if (OnPause)
+            OnPause(milliseconds);
+        Pauses.Milliseconds.push_back(milliseconds);
+        Pauses.Screens.push_back(Form1->Image1->Canvas().Image().copy());
+    };
+    Application->Guard([] { Form1->FormCreate(); });
+    Form2 = new TForm2;
+    Form3 = new TForm3;
+    if (show) {
+        Form1->show();
+        if (!QTest::qWaitForWindowExposed(Form1))
+            qWarning("main window not exposed");
+    }
+}
+
+TForms::~TForms() {
+    delete Form3;
+    delete Form2;
+    delete Form1;
+}
+
+TModalCatcher::TModalCatcher() {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [this] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            Seen = box->text();
+            ++Boxes;
+            box->accept();
+        }
+    });
+    timer->start();
+    Watcher.reset(timer);
+}
+
+TModalCatcher::~TModalCatcher() = default;
+
+QColor CanvasPixel(const TImage* image, int x, int y) {
+    return QColor(image->Canvas().Image().pixel(x, y));
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "hraunit.h"
+#include "toolkit/tapplication.h"
+#include "unit1.h"
+#include "unit2.h"
+#include "unit3.h"
+
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using TBoard = std::array<std::array<int, 5>, 5>;
+
+// A board written as five rows of five characters, top row first: a digit is
+// a stone type, '.' an empty cell; spaces and '/' between cells are ignored.
+TBoard ParseBoard(const std::string& text);
+std::string FormatBoard(const TBoard& board);
+
+// Reaches the game object's private state.
+struct THraTestAccess {
+    static TBoard Board(const THra& game);
+    static void SetBoard(THra& game, const TBoard& board);
+    static bool PlayerOneOnMove(const THra& game) { return game.PRVY; }
+    static void SetPlayerOneOnMove(THra& game, bool first) { game.PRVY = first; }
+    static int Points1(const THra& game) { return game.BODY1; }
+    static int Points2(const THra& game) { return game.BODY2; }
+    static void SetPoints(THra& game, int one, int two) {
+        game.BODY1 = one;
+        game.BODY2 = two;
+    }
+    static int WinningDifference(const THra& game) { return game.BODLIMIT; }
+    static int StoneSlot(const THra& game) { return game.KAMEN->POZ; }
+    static int StoneType(const THra& game) { return game.KAMEN->TYP; }
+    // Gives the waiting stone another type, as the turn change does.
+    static void SetStoneType(THra& game, int type) { game.KAMEN->PREKRESLI(type, &game.BMP[type]); }
+    static const QImage& Tile(const THra& game, int type) { return game.BMP[type]; }
+    static const QImage* PictureOfStone(const THra& game) { return game.KAMEN->BMP; }
+    static bool HasHistoryPicture(const THra& game) { return game.PNG4 != nullptr; }
+};
+
+// A working directory with copies of the game's pictures and an empty
+// history file; the previous working directory comes back on destruction.
+class TGameDir {
+public:
+    explicit TGameDir(bool withHistory = true);
+    ~TGameDir();
+    QString Path() const { return Dir.path(); }
+    QString File(const QString& name) const { return Dir.filePath(name); }
+    void Remove(const QString& name) const;
+    QByteArray Read(const QString& name) const;
+    void Write(const QString& name, const QByteArray& bytes) const;
+
+private:
+    QTemporaryDir Dir;
+    QString Previous;
+};
+
+// What the game's pauses saw: for each one, the board and the board image.
+struct TPauseLog {
+    std::vector<int> Milliseconds;
+    std::vector<QImage> Screens;
+};
+
+// The program's three windows made as the program makes them, with a fixed
+// seed and pauses that do not sleep but record what the window showed.
+class TForms {
+public:
+    explicit TForms(std::uint32_t seed = 1, bool show = true);
+    ~TForms();
+    TForms(const TForms&) = delete;
+    TForms& operator=(const TForms&) = delete;
+
+    // Called at every pause, before it is logged.
+    std::function<void(int)> OnPause;
+    TPauseLog Pauses;
+    std::uint32_t Seed;
+};
+
+// Accepts the next modal box that opens within the time given, returning its
+// text; an empty string when none opened.
+class TModalCatcher {
+public:
+    TModalCatcher();
+    ~TModalCatcher();
+    QString Text() const { return Seen; }
+    int Count() const { return Boxes; }
+
+private:
+    QString Seen;
+    int Boxes = 0;
+    std::unique_ptr<QObject> Watcher;
+};
+
+// Pixel colour of a widget's canvas at a point.
+QColor CanvasPixel(const TImage* image, int x, int y);
+
+#define TARVELO_TEST_MAIN(TestClass)                                                               \
+    int main(int argc, char** argv) {                                                              \
+        TApplication application(argc, argv);                                                      \
+        application.setApplicationName("Tarvelo");                                                 \
+        TestClass test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }

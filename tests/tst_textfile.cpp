@@ -1,0 +1,802 @@
+#include "toolkit/sysutils.h"
+#include "toolkit/textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <functional>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const HistoryName = "Historiazapasov.txt";
+const QByteArray OldHistory = "1 2:0 2\r\n";
+
+constexpr uid_t Nobody = 65534;
+
+// Exit statuses of a child process besides the error code it caught (0 when
+// nothing was thrown).
+constexpr int ChildCannotDrop = 200;
+constexpr int ChildCannotReach = 201;
+constexpr int ChildOtherException = 202;
+constexpr int ChildSetupFailed = 203;
+
+std::string Native(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+QByteArray Bytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return file.readAll();
+}
+
+bool Put(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+// Everything in a folder, hidden names and dangling links included, so that a
+// temporary file left behind shows up.
+QStringList Entries(const QString& dir) {
+    return QDir(dir).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The code of the EInOutError thrown by op, 0 when it throws nothing.
+int ErrorCodeOf(const std::function<void()>& op) {
+    try {
+        op();
+    } catch (const EInOutError& e) {
+        return e.ErrorCode;
+    }
+    return 0;
+}
+
+void RewriteWith(const std::string& path, const QByteArrayList& lines) {
+    TTextFile file(path);
+    file.Rewrite();
+    for (const QByteArray& line : lines)
+        file.WriteLn(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
+    file.Close();
+}
+
+QByteArrayList ReadAllLines(const std::string& path) {
+    TTextFile file(path);
+    file.Reset();
+    QByteArrayList lines;
+    while (!file.Eof())
+        lines << QByteArray::fromStdString(file.ReadLn());
+    file.Close();
+    return lines;
+}
+
+// Runs body in a forked child and returns its exit status; -1 when the child
+// did not exit normally. The child touches nothing of Qt.
+int RunInChild(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int status = ChildOtherException;
+        try {
+            status = body();
+        } catch (...) {
+        }
+        ::_exit(status);
+    }
+    if (pid < 0)
+        return -1;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs body as an ordinary user: as root in a child switched to uid and gid
+// 65534, otherwise directly.
+int RunUnprivileged(const std::function<int()>& body) {
+    if (::geteuid() != 0)
+        return body();
+    return RunInChild([&] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+            return ChildCannotDrop;
+        return body();
+    });
+}
+
+struct TUmask {
+    explicit TUmask(mode_t mask) : Old(::umask(mask)) {}
+    ~TUmask() { ::umask(Old); }
+    mode_t Old;
+};
+
+QByteArray LinkValue(const QString& path) {
+    char value[4096];
+    const ssize_t n = ::readlink(Native(path).c_str(), value, sizeof value);
+    return n < 0 ? QByteArray("<not a link>") : QByteArray(value, n);
+}
+
+mode_t ModeOf(const QString& path) {
+    struct stat st;
+    return ::stat(Native(path).c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+} // namespace
+
+class TestTextFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void read_data();
+    void read();
+    void readAcrossChunks_data();
+    void readAcrossChunks();
+    void readErrorIsReported();
+
+    void write_data();
+    void write();
+    void rewriteKeepsPermissions_data();
+    void rewriteKeepsPermissions();
+    void newFileFollowsUmask_data();
+    void newFileFollowsUmask();
+    void rewriteKeepsOwner();
+    void rewriteThroughSymlink_data();
+    void rewriteThroughSymlink();
+    void missingFileIsCreatedOnClose();
+    void abandonedWriterChangesNothing_data();
+    void abandonedWriterChangesNothing();
+    void moveKeepsTheOpenFile();
+    void reopeningClosesFirst();
+
+    void openErrors_data();
+    void openErrors();
+    void wrongState_data();
+    void wrongState();
+    void tooManyOpenFiles();
+    void unwritableTarget_data();
+    void unwritableTarget();
+    void fileSizeLimit_data();
+    void fileSizeLimit();
+    void fullDisk_data();
+    void fullDisk();
+};
+
+void TestTextFile::read_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArrayList>("lines");
+
+    QTest::newRow("empty file") << QByteArray() << QByteArrayList{};
+    QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QByteArrayList{"a", "b"};
+    QTest::newRow("LF") << QByteArray("a\nb\n") << QByteArrayList{"a", "b"};
+    QTest::newRow("CR") << QByteArray("a\rb\r") << QByteArrayList{"a", "b"};
+    QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd\r\n") << QByteArrayList{"a", "b", "c", "d"};
+    QTest::newRow("last line unterminated")
+        << QByteArray("a\r\nlast") << QByteArrayList{"a", "last"};
+    QTest::newRow("only LF") << QByteArray("\n") << QByteArrayList{""};
+    QTest::newRow("only CR LF") << QByteArray("\r\n") << QByteArrayList{""};
+    QTest::newRow("only CR") << QByteArray("\r") << QByteArrayList{""};
+    QTest::newRow("CR CR") << QByteArray("\r\r") << QByteArrayList{"", ""};
+    QTest::newRow("CR LF LF") << QByteArray("\r\n\n") << QByteArrayList{"", ""};
+    QTest::newRow("LF CR is two ends") << QByteArray("\n\r") << QByteArrayList{"", ""};
+    QTest::newRow("CR CR LF") << QByteArray("\r\r\n") << QByteArrayList{"", ""};
+    QTest::newRow("blank lines inside")
+        << QByteArray("a\n\n\r\nb") << QByteArrayList{"a", "", "", "b"};
+    QTest::newRow("NUL bytes") << QByteArray("a\0b\r\n\0", 6)
+                               << QByteArrayList{QByteArray("a\0b", 3), QByteArray("\0", 1)};
+    QTest::newRow("invalid UTF-8")
+        << QByteArray("\xC3\x28\r\n\xFF\xFE") << QByteArrayList{"\xC3\x28", "\xFF\xFE"};
+    QTest::newRow("UTF-8") << QByteArray("Hr\xC3\xA1\xC4\x8D"
+                                         "1 3:1 Hr\xC3\xA1\xC4\x8D"
+                                         "2\r\n")
+                           << QByteArrayList{"Hr\xC3\xA1\xC4\x8D"
+                                             "1 3:1 Hr\xC3\xA1\xC4\x8D"
+                                             "2"};
+    QTest::newRow("blanks kept") << QByteArray("  a \t\r\n") << QByteArrayList{"  a \t"};
+    QTest::newRow("Ctrl-Z is data")
+        << QByteArray("a\x1A\r\n\x1A") << QByteArrayList{"a\x1A", "\x1A"};
+}
+
+void TestTextFile::read() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArrayList, lines);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(HistoryName);
+    QVERIFY(Put(path, bytes));
+
+    QCOMPARE(ReadAllLines(Native(path)), lines);
+
+    // Without asking Eof in between, and past the end.
+    TTextFile file(Native(path));
+    file.Reset();
+    QByteArrayList got;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        got << QByteArray::fromStdString(file.ReadLn());
+    QCOMPARE(got, lines);
+    QVERIFY(file.Eof());
+    QCOMPARE(file.ReadLn(), std::string());
+    QVERIFY(file.Eof());
+    file.Close();
+
+    QCOMPARE(Bytes(path), bytes);
+}
+
+void TestTextFile::readAcrossChunks_data() {
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QByteArray>("terminator");
+
+    for (int length : {4095, 4096, 8191, 65535, 65536, 65537, 131071, 131072}) {
+        for (const char* terminator : {"\r\n", "\n", "\r"}) {
+            const QByteArray shown = QByteArray(terminator).replace('\r', "CR").replace('\n', "LF");
+            QTest::addRow("%d %s", length, shown.constData()) << length << QByteArray(terminator);
+        }
+    }
+}
+
+void TestTextFile::readAcrossChunks() {
+    QFETCH(int, length);
+    QFETCH(QByteArray, terminator);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(HistoryName);
+    const QByteArray first(length, 'x');
+    const QByteArray last(length, 'y');
+    QVERIFY(Put(path, first + terminator + terminator + "second" + terminator + last));
+
+    QCOMPARE(ReadAllLines(Native(path)), (QByteArrayList{first, "", "second", last}));
+}
+
+void TestTextFile::readErrorIsReported() {
+    // Reading this file from offset 0 fails with EIO: nothing is mapped there.
+    TTextFile file("/proc/self/mem");
+    if (ErrorCodeOf([&] { file.Reset(); }) != 0)
+        QSKIP("/proc/self/mem cannot be opened here");
+    QCOMPARE(ErrorCodeOf([&] { file.Eof(); }), 100);
+    file.Close();
+}
+
+void TestTextFile::write_data() {
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<QByteArrayList>("lines");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("no lines") << OldHistory << QByteArrayList{} << QByteArray();
+    QTest::newRow("one line") << OldHistory << QByteArrayList{"A 1:2 B"}
+                              << QByteArray("A 1:2 B\r\n");
+    QTest::newRow("empty lines") << OldHistory << QByteArrayList{"", ""} << QByteArray("\r\n\r\n");
+    QTest::newRow("bytes kept") << OldHistory
+                                << QByteArrayList{QByteArray("a\0b", 3), "\xFF\xC3\x28",
+                                                  "Hr\xC3\xA1\xC4\x8D"}
+                                << QByteArray("a\0b\r\n\xFF\xC3\x28\r\nHr\xC3\xA1\xC4\x8D\r\n", 18);
+    QTest::newRow("old content longer")
+        << OldHistory.repeated(1000) << QByteArrayList{"x"} << QByteArray("x\r\n");
+    QTest::newRow("old file empty") << QByteArray() << QByteArrayList{"x"} << QByteArray("x\r\n");
+
+    QByteArrayList many;
+    for (int i = 0; i < 5000; ++i)
+        many << QByteArray::number(i).rightJustified(100, '.');
+    QTest::newRow("several buffers") << OldHistory << many << many.join("\r\n") + "\r\n";
+}
+
+void TestTextFile::write() {
+    QFETCH(QByteArray, old);
+    QFETCH(QByteArrayList, lines);
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(HistoryName);
+    QVERIFY(Put(path, old));
+
+    RewriteWith(Native(path), lines);
+
+    QCOMPARE(Bytes(path), bytes);
+    QCOMPARE(Entries(dir.path()), QStringList{HistoryName});
+    QCOMPARE(ReadAllLines(Native(path)), lines);
+}
+
+void TestTextFile::rewriteKeepsPermissions_data() {
+    QTest::addColumn<int>("mode");
+
+    for (int mode : {0640, 0600, 0644, 0664, 0604, 0755, 0620})
+        QTest::addRow("%04o", mode) << mode;
+}
+
+void TestTextFile::rewriteKeepsPermissions() {
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(HistoryName);
+    QVERIFY(Put(path, OldHistory));
+    QCOMPARE(::chmod(Native(path).c_str(), static_cast<mode_t>(mode)), 0);
+
+    RewriteWith(Native(path), {"A 1:2 B"});
+
+    QCOMPARE(ModeOf(path), static_cast<mode_t>(mode));
+    QCOMPARE(Bytes(path), QByteArray("A 1:2 B\r\n"));
+}
+
+void TestTextFile::newFileFollowsUmask_data() {
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("mode");
+
+    QTest::newRow("022") << 022 << 0644;
+    QTest::newRow("002") << 002 << 0664;
+    QTest::newRow("077") << 077 << 0600;
+}
+
+void TestTextFile::newFileFollowsUmask() {
+    QFETCH(int, umask);
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(HistoryName);
+    {
+        TUmask mask(static_cast<mode_t>(umask));
+        RewriteWith(Native(path), {"A 1:2 B"});
+    }
+    QCOMPARE(ModeOf(path), static_cast<mode_t>(mode));
+}
+
+void TestTextFile::rewriteKeepsOwner() {
+    if (::geteuid() != 0)
+        QSKIP("giving a file to another owner needs root");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(HistoryName);
+    QVERIFY(Put(path, OldHistory));
+    QCOMPARE(::chown(Native(path).c_str(), Nobody, Nobody), 0);
+    QCOMPARE(::chmod(Native(path).c_str(), 0640), 0);
+
+    RewriteWith(Native(path), {"A 1:2 B"});
+
+    struct stat st;
+    QCOMPARE(::stat(Native(path).c_str(), &st), 0);
+    QCOMPARE(st.st_uid, Nobody);
+    QCOMPARE(st.st_gid, static_cast<gid_t>(Nobody));
+    QCOMPARE(st.st_mode & 07777, static_cast<mode_t>(0640));
+}
+
+void TestTextFile::rewriteThroughSymlink_data() {
+    // Links are made in order as "name -> value"; "@" in a value stands for
+    // the test folder. Rewrite opens the first link.
+    QTest::addColumn<QStringList>("links");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("targetExists");
+
+    QTest::newRow("relative, same folder")
+        << QStringList{"b/link -> Historiazapasov.txt"} << "b/Historiazapasov.txt" << true;
+    QTest::newRow("relative, other folder")
+        << QStringList{"a/link -> ../b/Historiazapasov.txt"} << "b/Historiazapasov.txt" << true;
+    QTest::newRow("absolute") << QStringList{"a/link -> @/b/Historiazapasov.txt"}
+                              << "b/Historiazapasov.txt" << true;
+    QTest::newRow("chain") << QStringList{"a/link -> link2", "a/link2 -> ../b/Historiazapasov.txt"}
+                           << "b/Historiazapasov.txt" << true;
+    QTest::newRow("dangling") << QStringList{"a/link -> ../b/Historiazapasov.txt"}
+                              << "b/Historiazapasov.txt" << false;
+}
+
+void TestTextFile::rewriteThroughSymlink() {
+    QFETCH(QStringList, links);
+    QFETCH(QString, target);
+    QFETCH(bool, targetExists);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("a"));
+    QVERIFY(QDir(dir.path()).mkpath("b"));
+    if (targetExists)
+        QVERIFY(Put(dir.filePath(target), OldHistory));
+    QStringList names;
+    QStringList values;
+    for (const QString& link : links) {
+        names << link.section(" -> ", 0, 0);
+        values << link.section(" -> ", 1).replace('@', dir.path());
+        QCOMPARE(
+            ::symlink(Native(values.last()).c_str(), Native(dir.filePath(names.last())).c_str()),
+            0);
+    }
+    const QStringList aBefore = Entries(dir.filePath("a"));
+    QStringList bBefore = Entries(dir.filePath("b"));
+    if (!targetExists)
+        bBefore << QFileInfo(target).fileName();
+
+    RewriteWith(Native(dir.filePath(names.first())), {"A 1:2 B"});
+
+    for (qsizetype i = 0; i < names.size(); ++i)
+        QCOMPARE(LinkValue(dir.filePath(names[i])), QFile::encodeName(values[i]));
+    QVERIFY(!QFileInfo(dir.filePath(target)).isSymLink());
+    QCOMPARE(Bytes(dir.filePath(target)), QByteArray("A 1:2 B\r\n"));
+    QCOMPARE(Entries(dir.filePath("a")), aBefore);
+    QCOMPARE(Entries(dir.filePath("b")), bBefore);
+}
+
+void TestTextFile::missingFileIsCreatedOnClose() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(HistoryName);
+    TTextFile file(Native(path));
+    file.Rewrite();
+    file.WriteLn("A 1:2 B");
+    QVERIFY(!QFile::exists(path));
+    file.Close();
+    QCOMPARE(Bytes(path), QByteArray("A 1:2 B\r\n"));
+    QCOMPARE(Entries(dir.path()), QStringList{HistoryName});
+}
+
+void TestTextFile::abandonedWriterChangesNothing_data() {
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<int>("lines");
+
+    QTest::newRow("existing, nothing written") << true << 0;
+    QTest::newRow("existing, lines written") << true << 3;
+    QTest::newRow("existing, buffers written") << true << 20000;
+    QTest::newRow("missing, lines written") << false << 3;
+}
+
+void TestTextFile::abandonedWriterChangesNothing() {
+    QFETCH(bool, exists);
+    QFETCH(int, lines);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(HistoryName);
+    if (exists)
+        QVERIFY(Put(path, OldHistory));
+    const QStringList before = Entries(dir.path());
+    {
+        TTextFile file(Native(path));
+        file.Rewrite();
+        for (int i = 0; i < lines; ++i)
+            file.WriteLn("A 1:2 B");
+    }
+    QCOMPARE(Entries(dir.path()), before);
+    if (exists)
+        QCOMPARE(Bytes(path), OldHistory);
+}
+
+void TestTextFile::moveKeepsTheOpenFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(HistoryName);
+    QVERIFY(Put(path, OldHistory));
+    TTextFile moved("");
+    {
+        TTextFile file(Native(path));
+        file.Rewrite();
+        file.WriteLn("A 1:2 B");
+        moved = std::move(file);
+    }
+    QCOMPARE(Bytes(path), OldHistory);
+    QVERIFY(moved.IsOpen());
+    moved.WriteLn("C 3:4 D");
+    TTextFile last(std::move(moved));
+    QVERIFY(!moved.IsOpen());
+    last.Close();
+    QCOMPARE(Bytes(path), QByteArray("A 1:2 B\r\nC 3:4 D\r\n"));
+    QCOMPARE(Entries(dir.path()), QStringList{HistoryName});
+}
+
+void TestTextFile::reopeningClosesFirst() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(HistoryName);
+    QVERIFY(Put(path, OldHistory));
+    TTextFile file(Native(path));
+    file.Rewrite();
+    file.WriteLn("A 1:2 B");
+    file.Reset();
+    QCOMPARE(file.ReadLn(), std::string("A 1:2 B"));
+    file.Rewrite();
+    file.WriteLn("C 3:4 D");
+    file.Rewrite();
+    file.Close();
+    QCOMPARE(Bytes(path), QByteArray());
+    QCOMPARE(Entries(dir.path()), QStringList{HistoryName});
+}
+
+void TestTextFile::openErrors_data() {
+    // The folder holds "file" (a regular file) and "folder".
+    QTest::addColumn<bool>("rewrite");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("Reset missing file") << false << "missing.txt" << 2;
+    QTest::newRow("Reset in missing folder") << false << "nowhere/missing.txt" << 3;
+    QTest::newRow("Reset below a file") << false << "file/missing.txt" << 3;
+    QTest::newRow("Reset a folder") << false << "folder" << 5;
+    QTest::newRow("Reset empty name") << false << "" << 2;
+    QTest::newRow("Rewrite in missing folder") << true << "nowhere/new.txt" << 3;
+    QTest::newRow("Rewrite below a file") << true << "file/new.txt" << 3;
+    QTest::newRow("Rewrite a folder") << true << "folder" << 5;
+    QTest::newRow("Rewrite a folder, trailing slash") << true << "folder/" << 5;
+    QTest::newRow("Rewrite empty name") << true << "" << 2;
+}
+
+void TestTextFile::openErrors() {
+    QFETCH(bool, rewrite);
+    QFETCH(QString, name);
+    QFETCH(int, code);
+    QTemporaryDir dir;
+    QVERIFY(Put(dir.filePath("file"), OldHistory));
+    QVERIFY(QDir(dir.path()).mkdir("folder"));
+    const QStringList before = Entries(dir.path());
+
+    TTextFile file(name.isEmpty() ? std::string() : Native(dir.filePath(name)));
+    QCOMPARE(ErrorCodeOf([&] { rewrite ? file.Rewrite() : file.Reset(); }), code);
+    QVERIFY(!file.IsOpen());
+    QCOMPARE(ErrorCodeOf([&] { file.Close(); }), 103);
+
+    QCOMPARE(Entries(dir.path()), before);
+    QCOMPARE(Entries(dir.filePath("folder")), QStringList{});
+    QCOMPARE(Bytes(dir.filePath("file")), OldHistory);
+}
+
+void TestTextFile::wrongState_data() {
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("code");
+
+    for (const char* state : {"never opened", "closed after reading", "closed after writing"}) {
+        for (const char* operation : {"Eof", "ReadLn", "WriteLn", "Close"})
+            QTest::addRow("%s, %s", state, operation) << state << operation << 103;
+    }
+    QTest::newRow("reading, WriteLn") << "reading"
+                                      << "WriteLn" << 105;
+    QTest::newRow("writing, Eof") << "writing"
+                                  << "Eof" << 104;
+    QTest::newRow("writing, ReadLn") << "writing"
+                                     << "ReadLn" << 104;
+}
+
+void TestTextFile::wrongState() {
+    QFETCH(QString, state);
+    QFETCH(QString, operation);
+    QFETCH(int, code);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(HistoryName);
+    QVERIFY(Put(path, OldHistory));
+
+    TTextFile file(Native(path));
+    if (state.contains("reading"))
+        file.Reset();
+    if (state.contains("writing")) {
+        file.Rewrite();
+        file.WriteLn("A 1:2 B");
+    }
+    if (state.startsWith("closed"))
+        file.Close();
+    const QByteArray contentBefore = Bytes(path);
+    const bool openBefore = file.IsOpen();
+
+    QCOMPARE(ErrorCodeOf([&] {
+                 if (operation == "Eof")
+                     file.Eof();
+                 else if (operation == "ReadLn")
+                     file.ReadLn();
+                 else if (operation == "WriteLn")
+                     file.WriteLn("x");
+                 else
+                     file.Close();
+             }),
+             code);
+
+    // A misuse leaves an open file usable.
+    QCOMPARE(file.IsOpen(), openBefore);
+    QCOMPARE(Bytes(path), contentBefore);
+    if (state == "reading")
+        QCOMPARE(file.ReadLn(), std::string("1 2:0 2"));
+    if (state == "writing") {
+        file.Close();
+        QCOMPARE(Bytes(path), QByteArray("A 1:2 B\r\n"));
+    }
+}
+
+void TestTextFile::tooManyOpenFiles() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(HistoryName);
+    QVERIFY(Put(path, OldHistory));
+    const std::string native = Native(path);
+
+    const int status = RunInChild([&] {
+        const rlimit few{16, 16};
+        if (::setrlimit(RLIMIT_NOFILE, &few) != 0)
+            return ChildSetupFailed;
+        while (::open("/dev/null", O_RDONLY) >= 0) {
+        }
+        if (errno != EMFILE)
+            return ChildSetupFailed;
+        const int reset = ErrorCodeOf([&] { TTextFile(native).Reset(); });
+        const int rewrite = ErrorCodeOf([&] { TTextFile(native).Rewrite(); });
+        return reset == rewrite ? reset : ChildOtherException;
+    });
+
+    QCOMPARE(status, 4);
+    QCOMPARE(Bytes(path), OldHistory);
+    QCOMPARE(Entries(dir.path()), QStringList{HistoryName});
+}
+
+void TestTextFile::unwritableTarget_data() {
+    // Run as an ordinary user who owns the folder and the file.
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("viaLink");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("read-only file") << true << 0444 << 0755 << false << 5;
+    QTest::newRow("file without permissions") << true << 0000 << 0755 << false << 5;
+    QTest::newRow("link to read-only file") << true << 0444 << 0755 << true << 5;
+    QTest::newRow("writable file, read-only folder") << true << 0644 << 0555 << false << 5;
+    QTest::newRow("read-only file and folder") << true << 0444 << 0555 << false << 5;
+    QTest::newRow("missing file, read-only folder") << false << 0 << 0555 << false << 5;
+    // Shows that the user can write where nothing forbids it.
+    QTest::newRow("writable file and folder") << true << 0644 << 0755 << false << 0;
+}
+
+void TestTextFile::unwritableTarget() {
+    QFETCH(bool, exists);
+    QFETCH(int, fileMode);
+    QFETCH(int, folderMode);
+    QFETCH(bool, viaLink);
+    QFETCH(int, code);
+    const bool root = ::geteuid() == 0;
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("games");
+    const QString path = folder + "/" + HistoryName;
+    QVERIFY(QDir(dir.path()).mkdir("games"));
+    if (exists)
+        QVERIFY(Put(path, OldHistory));
+    if (viaLink)
+        QCOMPARE(::symlink(HistoryName, Native(folder + "/link").c_str()), 0);
+    if (root) {
+        QCOMPARE(::chmod(Native(dir.path()).c_str(), 0755), 0);
+        QCOMPARE(::chown(Native(folder).c_str(), Nobody, Nobody), 0);
+        if (exists)
+            QCOMPARE(::chown(Native(path).c_str(), Nobody, Nobody), 0);
+    }
+    if (exists)
+        QCOMPARE(::chmod(Native(path).c_str(), static_cast<mode_t>(fileMode)), 0);
+    QCOMPARE(::chmod(Native(folder).c_str(), static_cast<mode_t>(folderMode)), 0);
+    const QStringList before = Entries(folder);
+
+    // Restores the folder so that it can be cleaned up.
+    struct TRestore {
+        std::string Folder;
+        ~TRestore() { ::chmod(Folder.c_str(), 0755); }
+    } restore{Native(folder)};
+
+    if (!root && code != 0) {
+        const bool fileProtected = exists && !(fileMode & 0200);
+        if (::access(Native(fileProtected ? path : folder).c_str(), W_OK) == 0)
+            QSKIP("this user may write read-only files and folders but is not root, so it "
+                  "cannot switch to an ordinary user");
+    }
+
+    const std::string opened = Native(viaLink ? folder + "/link" : path);
+    const std::string nativeFolder = Native(folder);
+    const int status = RunUnprivileged([&] {
+        if (::access(nativeFolder.c_str(), X_OK) != 0)
+            return ChildCannotReach;
+        return ErrorCodeOf([&] { RewriteWith(opened, {"A 1:2 B"}); });
+    });
+    if (status == ChildCannotDrop)
+        QSKIP("cannot switch to uid/gid 65534 (nobody)");
+    QVERIFY2(status != ChildCannotReach, "uid 65534 cannot reach the test folder");
+
+    QCOMPARE(status, code);
+    if (exists) {
+        QCOMPARE(ModeOf(path), static_cast<mode_t>(fileMode));
+        // Readable again for a check by a user who is not root.
+        QCOMPARE(::chmod(Native(path).c_str(), 0644), 0);
+        QCOMPARE(Bytes(path), code == 0 ? QByteArray("A 1:2 B\r\n") : OldHistory);
+    }
+    QCOMPARE(Entries(folder), before);
+    if (viaLink)
+        QCOMPARE(LinkValue(folder + "/link"), QByteArray(HistoryName));
+}
+
+void TestTextFile::fileSizeLimit_data() {
+    // The old file is far below the limit, the new content above it.
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("lineLength");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("fails at Close") << 1000 << 48 << 4096 << 101;
+    QTest::newRow("fails in WriteLn") << 10000 << 48 << 4096 << 101;
+    QTest::newRow("one byte too many") << 1 << 4095 << 4096 << 101;
+    QTest::newRow("just fits") << 1 << 4094 << 4096 << 0;
+}
+
+void TestTextFile::fileSizeLimit() {
+    QFETCH(int, lines);
+    QFETCH(int, lineLength);
+    QFETCH(int, limit);
+    QFETCH(int, code);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(HistoryName);
+    const QByteArray old = "0123456789";
+    QVERIFY(Put(path, old));
+    const std::string native = Native(path);
+    const std::string line(static_cast<std::size_t>(lineLength), 'w');
+
+    const int status = RunInChild([&] {
+        const rlimit size{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+        if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &size) != 0)
+            return ChildSetupFailed;
+        TTextFile file(native);
+        file.Rewrite();
+        const int failed = ErrorCodeOf([&] {
+            for (int i = 0; i < lines; ++i)
+                file.WriteLn(line);
+            file.Close();
+        });
+        // A failed writer is no longer open.
+        if (failed != 0 && ErrorCodeOf([&] { file.Close(); }) != 103)
+            return ChildOtherException;
+        return failed;
+    });
+
+    QCOMPARE(status, code);
+    if (code == 0)
+        QCOMPARE(Bytes(path), QByteArray::fromStdString(line) + "\r\n");
+    else
+        QCOMPARE(Bytes(path), old);
+    QCOMPARE(Entries(dir.path()), QStringList{HistoryName});
+}
+
+void TestTextFile::fullDisk_data() {
+    QTest::addColumn<bool>("fill");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("room for part of it") << false << 64 << 101;
+    QTest::newRow("no room at all") << true << 1 << 101;
+    // Shows that the small file system takes what fits.
+    QTest::newRow("fits") << false << 2 << 0;
+}
+
+void TestTextFile::fullDisk() {
+    QFETCH(bool, fill);
+    QFETCH(int, lines);
+    QFETCH(int, code);
+    QTemporaryDir dir;
+    const QString mountPoint = dir.filePath("small");
+    QVERIFY(QDir(dir.path()).mkdir("small"));
+    if (::mount("tmpfs", Native(mountPoint).c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                "size=16k,mode=0755") != 0)
+        QSKIP(qPrintable(QString("cannot mount a 16 KiB tmpfs (needs root and mount "
+                                 "permission): %1")
+                             .arg(std::strerror(errno))));
+    struct TUnmount {
+        std::string Path;
+        ~TUnmount() { ::umount2(Path.c_str(), MNT_DETACH); }
+    } unmount{Native(mountPoint)};
+
+    const QString path = mountPoint + "/" + HistoryName;
+    const QByteArray old = "0123456789";
+    QVERIFY(Put(path, old));
+    if (fill) {
+        QFile filler(mountPoint + "/filler");
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(512, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    const QStringList before = Entries(mountPoint);
+    QByteArrayList content;
+    for (int i = 0; i < lines; ++i)
+        content << QByteArray(1000, 'n');
+
+    QCOMPARE(ErrorCodeOf([&] { RewriteWith(Native(path), content); }), code);
+
+    if (code == 0)
+        QCOMPARE(Bytes(path), content.join("\r\n") + "\r\n");
+    else
+        QCOMPARE(Bytes(path), old);
+    QCOMPARE(Entries(mountPoint), before);
+}
+
+QTEST_GUILESS_MAIN(TestTextFile)
+#include "tst_textfile.moc"

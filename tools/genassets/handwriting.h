@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QPainterPath>
+
+namespace handwriting {
+
+// Outline of the word "PAUZA!" written with a round felt-tip brush, about 385
+// units wide and 100 units tall (baseline at y = 100). Pressure swells in the
+// middle of each stroke and fades at its end.
+QPainterPath pauza(qreal brushWidth);
+
+} // namespace handwriting

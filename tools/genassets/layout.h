@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+
+#include <array>
+
+// Window geometry the pictures are drawn for. The game places its controls at
+// these fixed positions, so the background leaves room for them.
+namespace layout {
+
+constexpr int windowWidth = 640;
+constexpr int windowHeight = 479;
+
+constexpr int boardLeft = 193;
+constexpr int boardTop = 66;
+constexpr int cellWidth = 50;
+constexpr int cellHeight = 59;
+constexpr int boardSize = 5;
+constexpr int stoneTypes = 7;
+
+inline QRect cellRect(int row, int column) {
+    return QRect(boardLeft + cellWidth * column, boardTop + cellHeight * row, cellWidth,
+                 cellHeight);
+}
+
+inline QRect boardRect() {
+    return QRect(boardLeft, boardTop, cellWidth * boardSize, cellHeight * boardSize);
+}
+
+// Top-left corners of the waiting stone at each entry slot: 0..4 on the left
+// (feeding rows 4..0), 5..9 on top (columns 0..4), 10..14 on the right (rows 0..4).
+constexpr std::array<QPoint, 15> slotTopLeft = {
+    QPoint(90, 304), QPoint(94, 245),  QPoint(98, 186),  QPoint(102, 127), QPoint(106, 68),
+    QPoint(193, 7),  QPoint(243, 7),   QPoint(293, 7),   QPoint(343, 7),   QPoint(393, 7),
+    QPoint(478, 68), QPoint(483, 127), QPoint(488, 186), QPoint(493, 245), QPoint(498, 304),
+};
+
+enum class Side { Left, Top, Right };
+
+inline Side slotSide(int slot) {
+    if (slot < 5) {
+        return Side::Left;
+    }
+    return slot < 10 ? Side::Top : Side::Right;
+}
+
+inline QRect slotRect(int slot) {
+    return QRect(slotTopLeft[static_cast<std::size_t>(slot)], QSize(cellWidth, cellHeight));
+}
+
+constexpr std::array<int, 2> panelX = {8, 464};
+constexpr int panelY = 8;
+constexpr QSize onMovePanelSize(170, 29);
+constexpr QSize waitingPanelSize(171, 29);
+
+constexpr int arrowSize = 29;
+constexpr int arrowY = 370;
+constexpr int redArrowX = 264;
+constexpr int blueArrowX = 340;
+
+constexpr QPoint clockPos(312, 370);
+
+constexpr QPoint name1Pos(20, 11);
+constexpr QPoint points1Pos(120, 10);
+constexpr QPoint name2Pos(475, 11);
+constexpr QPoint points2Pos(576, 10);
+
+// Areas where controls without a background of their own stand; the
+// background must be one plain colour there.
+inline std::array<QRect, 5> flatGroundAreas() {
+    return {
+        QRect(QPoint(8, 8), QPoint(178, 36)),      QRect(QPoint(464, 8), QPoint(635, 36)),
+        QRect(QPoint(264, 370), QPoint(292, 398)), QRect(QPoint(340, 370), QPoint(368, 398)),
+        QRect(QPoint(300, 365), QPoint(340, 400)),
+    };
+}
+
+constexpr QSize historySize(245, 269);
+constexpr std::array<int, 3> historyColumnX = {15, 100, 175};
+constexpr int historyFirstRowY = 29;
+constexpr int historyRowHeight = 24;
+constexpr int historyRows = 10;
+
+constexpr QSize pauseSize(640, 480);
+
+} // namespace layout
