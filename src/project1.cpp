@@ -5,7 +5,12 @@
 
 #include <QIcon>
 
+#include <csignal>
+
 int main(int argc, char** argv) {
+    // A write past the file-size limit then fails with an error the history
+    // writer reports, instead of killing the program half-way.
+    std::signal(SIGXFSZ, SIG_IGN);
     TApplication application(argc, argv);
     application.setApplicationName("Tarvelo");
     application.setWindowIcon(QIcon(":/ikona.png"));

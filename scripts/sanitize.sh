@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the whole suite with AddressSanitizer and UndefinedBehaviorSanitizer
+# (with Clang, which also builds the fuzz target) and runs it. Any report from
+# the project's own code fails the run; the libraries' own reports are
+# suppressed in scripts/lsan.supp, each entry explained there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/deps.sh
+tarvelo_install_missing "${TARVELO_BUILD_PACKAGES[@]}" "${TARVELO_CHECK_PACKAGES[@]}"
+
+jobs=$(nproc)
+flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+cmake -S . -B build/sanitize -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -DTARVELO_BENCHMARKS=OFF -DTARVELO_WERROR=ON >/dev/null
+cmake --build build/sanitize -j"$jobs"
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# The package check packs files, it runs no code of ours.
+ctest --test-dir build/sanitize --output-on-failure -j"$jobs" -E '^package$'
