@@ -1,5 +1,6 @@
 #include "unit1.h"
 
+#include "toolkit/tapplication.h"
 #include "toolkit/tlabel.h"
 #include "unit2.h"
 
@@ -21,16 +22,16 @@ TForm1::TForm1(QWidget* parent)
     Timer1->SetInterval(400);
     Timer2->SetInterval(1000);
 
-    connect(Image1, &TImage::MouseMove, this, &TForm1::Image1MouseMove);
-    connect(Image1, &TImage::Click, this, &TForm1::Image1Click);
-    connect(Image2, &TImage::Click, this, &TForm1::Image2Click);
-    connect(Timer1, &TTimer::OnTimer, this, &TForm1::Timer1Timer);
-    connect(Timer2, &TTimer::OnTimer, this, &TForm1::Timer2Timer);
-    connect(MenuItem1, &QMenu::aboutToShow, this, &TForm1::MenuItem1Click);
-    connect(MenuItem2, &QAction::triggered, this, &TForm1::MenuItem2Click);
-    connect(MenuItem3, &QAction::triggered, this, &TForm1::MenuItem3Click);
-    connect(MenuItem4, &QAction::triggered, this, &TForm1::MenuItem4Click);
-    connect(MenuItem5, &QAction::triggered, this, &TForm1::MenuItem5Click);
+    connect(Image1, &TImage::MouseMove, this, Handler(this, &TForm1::Image1MouseMove));
+    connect(Image1, &TImage::Click, this, Handler(this, &TForm1::Image1Click));
+    connect(Image2, &TImage::Click, this, Handler(this, &TForm1::Image2Click));
+    connect(Timer1, &TTimer::OnTimer, this, Handler(this, &TForm1::Timer1Timer));
+    connect(Timer2, &TTimer::OnTimer, this, Handler(this, &TForm1::Timer2Timer));
+    connect(MenuItem1, &QMenu::aboutToShow, this, Handler(this, &TForm1::MenuItem1Click));
+    connect(MenuItem2, &QAction::triggered, this, Handler(this, &TForm1::MenuItem2Click));
+    connect(MenuItem3, &QAction::triggered, this, Handler(this, &TForm1::MenuItem3Click));
+    connect(MenuItem4, &QAction::triggered, this, Handler(this, &TForm1::MenuItem4Click));
+    connect(MenuItem5, &QAction::triggered, this, Handler(this, &TForm1::MenuItem5Click));
 }
 
 TForm1::~TForm1() {
@@ -72,7 +73,7 @@ void TForm1::keyReleaseEvent(QKeyEvent* event) {
     // A held key repeats its release; the pause toggles once per real release.
     if (event->isAutoRepeat())
         return;
-    FormKeyUp(event->key());
+    Application->Guard([&] { FormKeyUp(event->key()); });
 }
 
 void TForm1::FormKeyUp(int Key) {

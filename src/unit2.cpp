@@ -1,5 +1,6 @@
 #include "unit2.h"
 
+#include "toolkit/tapplication.h"
 #include "toolkit/tlabel.h"
 #include "unit1.h"
 
@@ -10,7 +11,7 @@ namespace {
 void OnChecked(QRadioButton* option, TForm2* form, void (TForm2::*handler)()) {
     QObject::connect(option, &QRadioButton::toggled, form, [form, handler](bool checked) {
         if (checked)
-            (form->*handler)();
+            Application->Guard([&] { (form->*handler)(); });
     });
 }
 } // namespace
@@ -26,7 +27,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     OnChecked(RadioButton4, this, &TForm2::RadioButton4Change);
     OnChecked(RadioButton5, this, &TForm2::RadioButton5Change);
     OnChecked(RadioButton6, this, &TForm2::RadioButton6Change);
-    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connect(Button1, &QPushButton::clicked, this, Handler(this, &TForm2::Button1Click));
 }
 
 TForm2::~TForm2() {

@@ -1,5 +1,7 @@
 #include "unit3.h"
 
+#include "toolkit/tapplication.h"
+
 TForm3* Form3 = nullptr;
 
 TForm3::TForm3(QWidget* parent) : QDialog(parent) {
@@ -7,7 +9,7 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    connect(Image1, &TImage::Click, this, &TForm3::Image1Click);
+    connect(Image1, &TImage::Click, this, Handler(this, &TForm3::Image1Click));
 }
 
 TForm3::~TForm3() {

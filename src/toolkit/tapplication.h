@@ -6,10 +6,11 @@
 #include <memory>
 #include <vector>
 
-// The application object. Errors raised in event handlers are C++ exceptions;
-// Qt lets none pass through its own frames, so notify() catches them and shows
-// the default error box: OK goes on with the program, Cancel ends it through
-// the event loop so that every destructor runs.
+// The application object. Errors raised in event handlers are C++ exceptions.
+// They are caught where a handler is called (Handler() for signals, Guard()
+// for event overrides and window creation) and, as a last resort, in
+// notify(); all of them show the one error box: OK goes on with the program,
+// Cancel ends it through the event loop so that every destructor runs.
 class TApplication : public QApplication {
     Q_OBJECT
 
@@ -55,3 +56,14 @@ private:
 };
 
 #define Application (static_cast<TApplication*>(QCoreApplication::instance()))
+
+// Binds a handler for connect(): an error it raises is reported by the
+// application's error box right where the handler returns, before it could
+// unwind through the frames of Qt that emitted the signal (Qt is not
+// exception-safe: its guards and locks there would never be released).
+template <class TObject, class... TArgs>
+auto Handler(TObject* object, void (TObject::*handler)(TArgs...)) {
+    return [object, handler](TArgs... args) {
+        Application->Guard([&] { (object->*handler)(args...); });
+    };
+}
