@@ -26,14 +26,13 @@ QImage LoadPicture(const QString& fileName) {
 void TCanvas::EnsureSize(QSize size) {
     if (!Bitmap.isNull())
         return;
-    Bitmap = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    Bitmap = QImage(size, QImage::Format_RGB32);
     Bitmap.fill(Qt::white);
 }
 
 void TCanvas::Draw(int x, int y, const QImage& picture) {
     if (picture.format() == QImage::Format_RGB32) {
-        // Opaque pixels: RGB32 and premultiplied ARGB32 share their layout once
-        // alpha is 0xFF, which RGB32 guarantees, so each row is one memcpy.
+        // The canvas's own layout: each row is one memcpy.
         const QRect target = QRect(x, y, picture.width(), picture.height()) & Bitmap.rect();
         const int bytes = target.width() * 4;
         for (int row = target.top(); row <= target.bottom() && bytes > 0; ++row) {

@@ -7,14 +7,14 @@
 
 #include <functional>
 
-// Loads a picture file by name. Opaque pictures are kept as Format_RGB32 and
-// pictures with alpha as Format_ARGB32_Premultiplied, the two formats a canvas
-// blits without conversion. Throws EFOpenError when the file cannot be opened
+// Loads a picture file by name. Opaque pictures are kept as Format_RGB32, the
+// canvas's own layout, and pictures with alpha as Format_ARGB32_Premultiplied,
+// which a canvas blends without conversion. Throws EFOpenError when the file cannot be opened
 // and EInvalidGraphic when it cannot be decoded.
 QImage LoadPicture(const QString& fileName);
 
-// The drawing surface of an image control: a bitmap of the control's size,
-// made on first use, that keeps its pixels until drawn over.
+// The drawing surface of an image control: an opaque bitmap of the control's
+// size, made on first use, that keeps its pixels until drawn over.
 class TCanvas {
 public:
     explicit TCanvas(std::function<void()> changed) : Changed(std::move(changed)) {}
