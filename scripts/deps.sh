@@ -29,4 +29,4 @@ TARVELO_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tool
 # What the checks need on top: the fuzzing compiler, the validators of the
 # desktop entry and the package, and an X server for the real-display test.
 TARVELO_CHECK_PACKAGES=(clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev xvfb xauth
-                        xdotool x11-utils)
+                        libxcb1-dev)

@@ -1,0 +1,689 @@
+// Runs the installed game on a real X server through Qt's X11 platform and
+// checks what the screen shows: the window's client area, the board and the
+// controls on it, the waiting stone following the pointer, closing the window
+// the way a window manager does, and what the game left in its data folder;
+// then all of it again at twice the scale.
+//
+// Usage: tst_realdisplay <build dir> <source dir> [<cmake>]
+// $DISPLAY must name a 24-bit X server without a window manager (xvfb-run).
+// On failure the grabs are saved as realdisplay-*.png in the build dir.
+
+#include "hraunit.h"
+#include "xdisplay.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+class Failure : public std::runtime_error {
+public:
+    explicit Failure(const QString& text) : std::runtime_error(text.toStdString()) {}
+};
+
+void Say(const QString& line) {
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+QString Point(QPoint p) {
+    return QString("(%1,%2)").arg(p.x()).arg(p.y());
+}
+
+constexpr int ClientWidth = 640;
+constexpr int ClientHeight = 479;
+constexpr int ArrowSide = 29;
+constexpr QPoint RedArrowAt(264, 370);
+constexpr QPoint BlueArrowAt(340, 370);
+constexpr int WaitingSlot = 14;
+constexpr QPoint WaitingStoneAt(498, 304);
+const QString WindowTitle = "Tarvelo";
+const QString HistoryFile = "Historiazapasov.txt";
+
+// Rows of the client area that only the background covers while the waiting
+// stone stands at a side slot: between the players' panels and the board.
+constexpr int ClearBandTop = 40;
+constexpr int ClearBandBottom = 65;
+
+// Where the players' panels, names and points stand; the test does not look
+// at their pixels.
+const QRect LeftPanelBand(0, 0, 180, 45);
+const QRect RightPanelBand(460, 0, 180, 45);
+const QRect BoardArea(BoardLeft, BoardTop, 5 * CellWidth, 5 * CellHeight);
+
+struct Pictures {
+    QImage Background;
+    std::array<QImage, 7> Tiles;
+    QImage RedArrow;
+    QImage BlueArrow;
+};
+
+QImage Load(const QString& path, QSize size) {
+    QImage image(path);
+    if (image.isNull())
+        throw Failure("cannot read the picture " + path);
+    if (image.size() != size)
+        throw Failure(QString("%1 is %2x%3, not %4x%5")
+                          .arg(path)
+                          .arg(image.width())
+                          .arg(image.height())
+                          .arg(size.width())
+                          .arg(size.height()));
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+Pictures LoadPictures(const QString& assets) {
+    Pictures pictures;
+    pictures.Background = Load(assets + "/pozadie.png", QSize(ClientWidth, ClientHeight));
+    const QImage strip = Load(assets + "/kamene.bmp", QSize(7 * CellWidth, CellHeight));
+    for (int k = 0; k < 7; ++k)
+        pictures.Tiles[k] = strip.copy(k * CellWidth, 0, CellWidth, CellHeight);
+    for (int a = 0; a < 7; ++a)
+        for (int b = a + 1; b < 7; ++b)
+            if (pictures.Tiles[a] == pictures.Tiles[b])
+                throw Failure(QString("tiles %1 and %2 of kamene.bmp are equal").arg(a).arg(b));
+    pictures.RedArrow = Load(assets + "/sipkacerveny.png", QSize(ArrowSide, ArrowSide));
+    pictures.BlueArrow = Load(assets + "/sipkamodry.png", QSize(ArrowSide, ArrowSide));
+    return pictures;
+}
+
+// The client area as a grab of the window shows it: logical pixel (x, y) of
+// the central widget covers the Scale x Scale device pixels from
+// Origin + Scale * (x, y). The pictures are opaque and copied unscaled, and at
+// an integral scale each pixel becomes a square of equal device pixels, so a
+// picture that stands shows exactly.
+struct ClientView {
+    const QImage& Grab;
+    QPoint Origin;
+    int Scale;
+
+    bool Shows(QPoint at, QRgb expected) const {
+        for (int dy = 0; dy < Scale; ++dy)
+            for (int dx = 0; dx < Scale; ++dx) {
+                const QPoint device = Origin + Scale * at + QPoint(dx, dy);
+                if (!Grab.rect().contains(device) ||
+                    (Grab.pixel(device) & 0xffffff) != (expected & 0xffffff))
+                    return false;
+            }
+        return true;
+    }
+
+    // How many pixels of the part `source` of the picture differ from what
+    // the client area shows with that part's top-left corner at `at`.
+    int Differences(const QImage& picture, QPoint at, const QRect& source) const {
+        int count = 0;
+        for (int y = source.top(); y <= source.bottom(); ++y)
+            for (int x = source.left(); x <= source.right(); ++x)
+                if (!Shows(at + QPoint(x, y) - source.topLeft(), picture.pixel(x, y)))
+                    ++count;
+        return count;
+    }
+    int Differences(const QImage& picture, QPoint at) const {
+        return Differences(picture, at, picture.rect());
+    }
+    bool Matches(const QImage& picture, QPoint at) const { return Differences(picture, at) == 0; }
+};
+
+// What the client area shows: the tile of each cell, the waiting stone's
+// tile and which arrow stands.
+struct Scene {
+    std::array<int, 25> Cells{};
+    int Stone = -1;
+    bool RedArrow = false;
+
+    bool operator==(const Scene&) const = default;
+};
+
+QString Describe(const Scene& scene) {
+    QString text = "board";
+    for (int i = 0; i < 5; ++i) {
+        text += i == 0 ? " " : "/";
+        for (int j = 0; j < 5; ++j)
+            text += QString::number(scene.Cells[5 * i + j]);
+    }
+    return text + QString(", waiting stone %1, arrow %2")
+                      .arg(scene.Stone)
+                      .arg(scene.RedArrow ? "red at 264" : "blue at 340");
+}
+
+// The tile shown at `at`, or -1 with the reason in `problem`.
+int IdentifyTile(const ClientView& view, const Pictures& pictures, QPoint at, const QString& what,
+                 QString& problem) {
+    int best = -1;
+    int bestDifferences = 0;
+    for (int k = 0; k < 7; ++k) {
+        const int differences = view.Differences(pictures.Tiles[k], at);
+        if (best < 0 || differences < bestDifferences) {
+            best = k;
+            bestDifferences = differences;
+        }
+    }
+    if (bestDifferences == 0)
+        return best;
+    problem = QString("%1 at %2 shows none of the seven tiles (closest: tile %3, %4 of %5 "
+                      "pixels differ)")
+                  .arg(what, Point(at))
+                  .arg(best)
+                  .arg(bestDifferences)
+                  .arg(CellWidth * CellHeight);
+    return -1;
+}
+
+// Reads the scene with the waiting stone expected at `slot`; empty, with the
+// reason in `problem`, when the client area does not show a valid one.
+std::optional<Scene> ReadScene(const ClientView& view, const Pictures& pictures, int slot,
+                               QString& problem) {
+    Scene scene;
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) {
+            const QPoint at(BoardLeft + CellWidth * j, BoardTop + CellHeight * i);
+            const int tile =
+                IdentifyTile(view, pictures, at, QString("cell (%1,%2)").arg(i).arg(j), problem);
+            if (tile < 0)
+                return std::nullopt;
+            scene.Cells[5 * i + j] = tile;
+        }
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) {
+            const int t = scene.Cells[5 * i + j];
+            if ((j >= 2 && scene.Cells[5 * i + j - 1] == t && scene.Cells[5 * i + j - 2] == t) ||
+                (i >= 2 && scene.Cells[5 * (i - 1) + j] == t &&
+                 scene.Cells[5 * (i - 2) + j] == t)) {
+                problem = QString("three equal tiles in a line ending at cell (%1,%2): %3")
+                              .arg(i)
+                              .arg(j)
+                              .arg(Describe(scene));
+                return std::nullopt;
+            }
+        }
+
+    const TSlotPosition position = SlotPosition(slot);
+    const QPoint stoneAt(position.Left, position.Top);
+    scene.Stone = IdentifyTile(view, pictures, stoneAt,
+                               QString("the waiting stone's slot %1").arg(slot), problem);
+    if (scene.Stone < 0)
+        return std::nullopt;
+
+    const bool red = view.Matches(pictures.RedArrow, RedArrowAt);
+    const bool blue = view.Matches(pictures.BlueArrow, BlueArrowAt);
+    if (red == blue) {
+        problem = red ? "both arrows stand"
+                      : QString("no arrow stands: %1 pixels differ from the red one at 264, %2 "
+                                "from the blue one at 340")
+                            .arg(view.Differences(pictures.RedArrow, RedArrowAt))
+                            .arg(view.Differences(pictures.BlueArrow, BlueArrowAt));
+        return std::nullopt;
+    }
+    scene.RedArrow = red;
+
+    // Everywhere else the background picture.
+    const std::vector<QRect> controls = {
+        LeftPanelBand, RightPanelBand, BoardArea, QRect(stoneAt, QSize(CellWidth, CellHeight)),
+        QRect(red ? RedArrowAt : BlueArrowAt, QSize(ArrowSide, ArrowSide))};
+    int differences = 0;
+    QPoint first;
+    for (int y = 0; y < ClientHeight; ++y)
+        for (int x = 0; x < ClientWidth; ++x) {
+            const QPoint at(x, y);
+            bool covered = false;
+            for (const QRect& control : controls)
+                covered = covered || control.contains(at);
+            if (!covered && !view.Shows(at, pictures.Background.pixel(at))) {
+                if (differences == 0)
+                    first = at;
+                ++differences;
+            }
+        }
+    if (differences > 0) {
+        problem = QString("%1 pixels where no control stands differ from pozadie.png, the "
+                          "first at client %2")
+                      .arg(differences)
+                      .arg(Point(first));
+        return std::nullopt;
+    }
+    return scene;
+}
+
+// The first device row of the grab where the background's clear band
+// matches, or -1.
+int FindClientTop(const QImage& grab, const Pictures& pictures, int scale) {
+    const QRect band(0, ClearBandTop, ClientWidth, ClearBandBottom - ClearBandTop + 1);
+    for (int top = 0; top + scale * ClearBandBottom < grab.height(); ++top) {
+        const ClientView view{grab, QPoint(0, top), scale};
+        if (view.Differences(pictures.Background, band.topLeft(), band) == 0)
+            return top;
+    }
+    return -1;
+}
+
+QString ListTree(const QString& root) {
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << QDir(root).relativeFilePath(it.next());
+    entries.sort();
+    return entries.isEmpty() ? "(empty)" : entries.join(", ");
+}
+
+// A pointer position in the window's own (logical) coordinates, the slot it
+// aims at and where the waiting stone then stands.
+struct PointerStep {
+    QPoint Client;
+    int Slot;
+    QPoint Stone;
+};
+
+// The slot whose area shows a tile, or -1 when none or several do.
+int FindStone(const ClientView& view, const Pictures& pictures) {
+    int found = -1;
+    for (int slot = 0; slot < 15; ++slot) {
+        const TSlotPosition position = SlotPosition(slot);
+        QString ignored;
+        if (IdentifyTile(view, pictures, QPoint(position.Left, position.Top), {}, ignored) >= 0) {
+            if (found >= 0)
+                return -1;
+            found = slot;
+        }
+    }
+    return found;
+}
+
+class Checker {
+public:
+    Checker(QString buildDir, QString sourceDir, QString cmake)
+        : BuildDir(std::move(buildDir)), SourceDir(std::move(sourceDir)), Cmake(std::move(cmake)) {}
+
+    void Run();
+    // Saves the grabs taken so far into the build dir; returns their paths.
+    QStringList SaveGrabs() const;
+    QString GameOutput();
+    void StopGame();
+
+private:
+    void Install();
+    void RunGame(int scale, const std::vector<PointerStep>& steps);
+    void StartGame(int scale);
+    void WaitForWindow(int scale);
+    Scene WaitForFirstScene(int scale);
+    void MoveStone(const PointerStep& step, const Scene& before, int previousSlot);
+    void CloseGame();
+    void CheckDataFolder();
+    void CheckHome();
+    QImage GrabWindow(const QString& label);
+    // Calls `attempt` until it gives a value, for at most `seconds`; fails
+    // with the last reason it gave, or as soon as the game ends.
+    template <class T>
+    T Poll(int seconds, const QString& what,
+           const std::function<std::optional<T>(QString&)>& attempt);
+
+    QString BuildDir;
+    QString SourceDir;
+    QString Cmake;
+    QTemporaryDir Work;
+    QString Prefix;
+    QString Data;
+    QString Home;
+    Pictures Images;
+    XDisplay X;
+    QProcess Game;
+    XDisplay::Window Window = 0;
+    QRect WindowArea;
+    QPoint ClientOrigin; // device pixels, relative to the window
+    int Scale = 1;
+    std::map<QString, QImage> Grabs;
+};
+
+template <class T>
+T Checker::Poll(int seconds, const QString& what,
+                const std::function<std::optional<T>(QString&)>& attempt) {
+    QDeadlineTimer deadline(seconds * 1000);
+    QString problem = "nothing seen yet";
+    for (;;) {
+        if (std::optional<T> value = attempt(problem))
+            return *value;
+        if (deadline.hasExpired())
+            throw Failure(QString("%1: not within %2 s: %3").arg(what).arg(seconds).arg(problem));
+        if (Game.waitForFinished(50) || Game.state() == QProcess::NotRunning)
+            throw Failure(QString("%1: the game ended (exit code %2) meanwhile; last seen: %3")
+                              .arg(what)
+                              .arg(Game.exitCode())
+                              .arg(problem));
+    }
+}
+
+void Checker::Run() {
+    if (!Work.isValid())
+        throw Failure("cannot make a temporary folder");
+    Images = LoadPictures(SourceDir + "/assets");
+    // Grabs left by an earlier failed run would pass for this run's.
+    for (const QString& stale : QDir(BuildDir).entryList({"realdisplay-*.png"}, QDir::Files))
+        QFile::remove(BuildDir + "/" + stale);
+    const QSize screen = X.ScreenSize();
+    Say(QString("X server %1: %2x%3")
+            .arg(qEnvironmentVariable("DISPLAY"))
+            .arg(screen.width())
+            .arg(screen.height()));
+    Install();
+
+    // A left band, a top strip, a right band and back to the start.
+    RunGame(1, {{{50, 280}, 1, {94, 245}},
+                {{320, 40}, 7, {293, 7}},
+                {{600, 100}, 10, {478, 68}},
+                {{560, 330}, 14, {498, 304}}});
+    CheckDataFolder();
+    RunGame(2, {{{50, 280}, 1, {94, 245}}, {{600, 100}, 10, {478, 68}}});
+    CheckDataFolder();
+    CheckHome();
+}
+
+void Checker::Install() {
+    Prefix = Work.filePath("prefix");
+    Data = Work.filePath("data");
+    Home = Work.filePath("home");
+    if (!QDir().mkpath(Home) || !QDir().mkpath(Work.filePath("runtime")))
+        throw Failure("cannot make the home folders");
+    QFile::setPermissions(Work.filePath("runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QProcess install;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DESTDIR");
+    install.setProcessEnvironment(environment);
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(Cmake, {"--install", BuildDir, "--prefix", Prefix});
+    if (!install.waitForFinished(60000) || install.exitStatus() != QProcess::NormalExit ||
+        install.exitCode() != 0)
+        throw Failure(QString("%1 --install %2 --prefix %3 failed: %4\n%5")
+                          .arg(Cmake, BuildDir, Prefix, install.errorString(),
+                               QString::fromLocal8Bit(install.readAll())));
+    if (!QFileInfo(Prefix + "/bin/tarvelo").isExecutable())
+        throw Failure("the install has no launcher bin/tarvelo");
+    Say("installed into " + Prefix);
+}
+
+void Checker::StartGame(int scale) {
+    Scale = scale;
+    Window = 0;
+    // The pointer waits in the screen's corner, away from the window that
+    // opens, so that nothing moves the waiting stone before the test does.
+    const QSize screen = X.ScreenSize();
+    X.MovePointer(QPoint(screen.width() - 1, screen.height() - 1));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name :
+         {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "QT_SCALE_FACTOR",
+          "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR_ROUNDING_POLICY",
+          "QT_FONT_DPI", "QT_STYLE_OVERRIDE"})
+        environment.remove(name);
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("XDG_DATA_HOME", Data);
+    environment.insert("HOME", Home);
+    environment.insert("XDG_RUNTIME_DIR", Work.filePath("runtime"));
+    if (scale != 1)
+        environment.insert("QT_SCALE_FACTOR", QString::number(scale));
+    Game.setProcessEnvironment(environment);
+    Game.setProcessChannelMode(QProcess::MergedChannels);
+    Game.setWorkingDirectory(Work.path());
+    Game.start(Prefix + "/bin/tarvelo", {});
+    if (!Game.waitForStarted(10000))
+        throw Failure("cannot start the launcher: " + Game.errorString());
+    Say(QString("scale %1: started %2/bin/tarvelo%3")
+            .arg(scale)
+            .arg(Prefix)
+            .arg(scale != 1 ? QString(" with QT_SCALE_FACTOR=%1").arg(scale) : QString()));
+}
+
+void Checker::WaitForWindow(int scale) {
+    Window =
+        Poll<XDisplay::Window>(20, "the window \"" + WindowTitle + "\" to appear",
+                               [this](QString& problem) -> std::optional<XDisplay::Window> {
+                                   if (const XDisplay::Window found = X.FindTopLevel(WindowTitle))
+                                       return found;
+                                   problem = "no viewable window has that title";
+                                   return std::nullopt;
+                               });
+    WindowArea = X.Geometry(Window);
+    Say(QString("window 0x%1 at %2, %3x%4 device pixels")
+            .arg(Window, 0, 16)
+            .arg(Point(WindowArea.topLeft()))
+            .arg(WindowArea.width())
+            .arg(WindowArea.height()));
+    if (WindowArea.width() != scale * ClientWidth)
+        throw Failure(QString("the window is %1 device pixels wide, not %2")
+                          .arg(WindowArea.width())
+                          .arg(scale * ClientWidth));
+    if (!QRect(QPoint(0, 0), X.ScreenSize()).contains(WindowArea))
+        throw Failure("the window does not fit on the screen");
+    if (WindowArea.contains(X.PointerPosition()))
+        throw Failure("the window opened under the parked pointer");
+}
+
+QImage Checker::GrabWindow(const QString& label) {
+    const QRect now = X.Geometry(Window);
+    if (now != WindowArea)
+        throw Failure(QString("the window moved or changed size: now %1 %2x%3")
+                          .arg(Point(now.topLeft()))
+                          .arg(now.width())
+                          .arg(now.height()));
+    QImage grab = X.Grab(WindowArea);
+    Grabs[QString("scale%1-%2").arg(Scale).arg(label)] = grab;
+    return grab;
+}
+
+Scene Checker::WaitForFirstScene(int scale) {
+    const TSlotPosition start = SlotPosition(WaitingSlot);
+    if (QPoint(start.Left, start.Top) != WaitingStoneAt)
+        throw Failure(QString("the game's table puts slot %1 at %2, the test expects %3")
+                          .arg(WaitingSlot)
+                          .arg(Point({start.Left, start.Top}), Point(WaitingStoneAt)));
+    const Scene scene =
+        Poll<Scene>(10, "the first board", [this, scale](QString& problem) -> std::optional<Scene> {
+            const QImage grab = GrabWindow("start");
+            const int top = FindClientTop(grab, Images, scale);
+            if (top < 0) {
+                problem = "the background pozadie.png shows nowhere in the window";
+                return std::nullopt;
+            }
+            if (grab.height() - top != scale * ClientHeight) {
+                problem = QString("the background starts at device row %1, leaving %2 rows "
+                                  "below it instead of %3")
+                              .arg(top)
+                              .arg(grab.height() - top)
+                              .arg(scale * ClientHeight);
+                return std::nullopt;
+            }
+            ClientOrigin = QPoint(0, top);
+            return ReadScene(ClientView{grab, ClientOrigin, scale}, Images, WaitingSlot, problem);
+        });
+    Say(QString("menu bar %1 device rows, central area %2x%3 (logical) from device row %1")
+            .arg(ClientOrigin.y())
+            .arg(WindowArea.width() / scale)
+            .arg((WindowArea.height() - ClientOrigin.y()) / scale));
+    Say("first board: " + Describe(scene) + ", the stone at slot 14");
+    return scene;
+}
+
+void Checker::MoveStone(const PointerStep& step, const Scene& before, int previousSlot) {
+    const TSlotPosition position = SlotPosition(step.Slot);
+    if (SlotAtPointer(step.Client.x(), step.Client.y()) != step.Slot ||
+        QPoint(position.Left, position.Top) != step.Stone)
+        throw Failure(QString("the game's tables aim client %1 at slot %2 at %3, the test "
+                              "expects slot %4 at %5")
+                          .arg(Point(step.Client))
+                          .arg(SlotAtPointer(step.Client.x(), step.Client.y()))
+                          .arg(Point({position.Left, position.Top}))
+                          .arg(step.Slot)
+                          .arg(Point(step.Stone)));
+    const QPoint device = WindowArea.topLeft() + ClientOrigin + Scale * step.Client;
+    // A move next to the target first, so that the game sees motion inside
+    // the window even if entering it is not reported as a move.
+    X.MovePointer(device + QPoint(Scale, Scale));
+    X.MovePointer(device);
+    const QString label = QString("slot%1").arg(step.Slot);
+    Poll<Scene>(5,
+                QString("the waiting stone to stand at slot %1 %2 with the pointer at client %3")
+                    .arg(step.Slot)
+                    .arg(Point({position.Left, position.Top}))
+                    .arg(Point(step.Client)),
+                [&](QString& problem) -> std::optional<Scene> {
+                    const QImage grab = GrabWindow(label);
+                    const ClientView view{grab, ClientOrigin, Scale};
+                    std::optional<Scene> scene = ReadScene(view, Images, step.Slot, problem);
+                    if (!scene) {
+                        const int at = FindStone(view, Images);
+                        if (at >= 0)
+                            problem += QString("; the waiting stone stands at slot %1").arg(at);
+                    }
+                    if (scene && *scene != before) {
+                        problem = "the board changed: " + Describe(*scene);
+                        return std::nullopt;
+                    }
+                    return scene;
+                });
+    Say(QString("pointer at client %1 (device %2): the stone moved from slot %3 to slot %4 %5")
+            .arg(Point(step.Client), Point(device))
+            .arg(previousSlot)
+            .arg(step.Slot)
+            .arg(Point({position.Left, position.Top})));
+}
+
+void Checker::CloseGame() {
+    X.RequestClose(Window);
+    if (!Game.waitForFinished(10000))
+        throw Failure("the game did not end within 10 s of WM_DELETE_WINDOW");
+    if (Game.exitStatus() != QProcess::NormalExit)
+        throw Failure("the game crashed after WM_DELETE_WINDOW");
+    if (Game.exitCode() != 0)
+        throw Failure(QString("the game ended with exit code %1 after WM_DELETE_WINDOW")
+                          .arg(Game.exitCode()));
+    Say("closed with WM_DELETE_WINDOW: the game ended with exit code 0");
+}
+
+void Checker::RunGame(int scale, const std::vector<PointerStep>& steps) {
+    StartGame(scale);
+    WaitForWindow(scale);
+    const Scene first = WaitForFirstScene(scale);
+    int slot = WaitingSlot;
+    for (const PointerStep& step : steps) {
+        MoveStone(step, first, slot);
+        slot = step.Slot;
+    }
+    CloseGame();
+    const QString output = GameOutput();
+    if (!output.isEmpty())
+        Say("the game wrote:\n" + output);
+}
+
+QString Checker::GameOutput() {
+    if (!Game.isOpen())
+        return {};
+    return QString::fromLocal8Bit(Game.readAll()).trimmed();
+}
+
+void Checker::StopGame() {
+    if (Game.state() == QProcess::NotRunning)
+        return;
+    Game.kill();
+    Game.waitForFinished(10000);
+}
+
+void Checker::CheckDataFolder() {
+    const QString folder = Data + "/tarvelo";
+    const QString installed = Prefix + "/share/tarvelo";
+    QStringList expected = QDir(installed).entryList(QDir::Files, QDir::Name);
+    expected << HistoryFile;
+    expected.sort();
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList names;
+    for (const QFileInfo& entry : entries)
+        names << entry.fileName();
+    if (names != expected)
+        throw Failure(QString("the data folder %1 holds [%2], expected [%3]")
+                          .arg(folder, names.join(", "), expected.join(", ")));
+    for (const QFileInfo& entry : entries) {
+        if (entry.fileName() == HistoryFile) {
+            if (entry.isSymLink() || !entry.isFile() || entry.size() != 0)
+                throw Failure("the history file is no longer an empty file");
+        } else if (!entry.isSymLink() ||
+                   entry.canonicalFilePath() !=
+                       QFileInfo(installed + "/" + entry.fileName()).canonicalFilePath()) {
+            throw Failure(entry.fileName() + " in the data folder is not a link to the installed "
+                                             "picture");
+        }
+    }
+    Say(QString("data folder: the empty history file and %1 links to the pictures")
+            .arg(entries.size() - 1));
+}
+
+// The game keeps nothing outside its data folder; libraries may keep caches.
+void Checker::CheckHome() {
+    const QString listing = ListTree(Home);
+    QStringList strays;
+    QDirIterator it(Home, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString name = QFileInfo(it.next()).fileName();
+        if (name != ".cache")
+            strays << name;
+    }
+    if (!strays.isEmpty())
+        throw Failure("the game wrote into its home folder: " + listing);
+    Say("home folder after both runs: " + listing);
+}
+
+QStringList Checker::SaveGrabs() const {
+    QStringList saved;
+    for (const auto& [label, grab] : Grabs) {
+        const QString path = BuildDir + "/realdisplay-" + label + ".png";
+        if (grab.save(path))
+            saved << path;
+    }
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    if (arguments.size() < 3 || arguments.size() > 4) {
+        std::fprintf(stderr, "usage: tst_realdisplay <build dir> <source dir> [<cmake>]\n");
+        return 2;
+    }
+    std::unique_ptr<Checker> checker;
+    try {
+        checker = std::make_unique<Checker>(QDir(arguments[1]).absolutePath(),
+                                            QDir(arguments[2]).absolutePath(),
+                                            arguments.size() == 4 ? arguments[3] : "cmake");
+        checker->Run();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "FAIL: %s\n", error.what());
+        if (checker) {
+            checker->StopGame();
+            const QString output = checker->GameOutput();
+            if (!output.isEmpty())
+                std::fprintf(stderr, "the game wrote:\n%s\n", qPrintable(output));
+            for (const QString& path : checker->SaveGrabs())
+                std::fprintf(stderr, "saved %s\n", qPrintable(path));
+        }
+        return 1;
+    }
+    Say("PASS");
+    return 0;
+}

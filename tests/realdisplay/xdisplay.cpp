@@ -1,0 +1,208 @@
+#include "xdisplay.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+struct FreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <class T> using Reply = std::unique_ptr<T, FreeReply>;
+
+std::string Describe(const char* request, xcb_generic_error_t* error) {
+    std::string text = std::string(request) + " failed";
+    if (error) {
+        text += " (X error " + std::to_string(error->error_code) + ")";
+        std::free(error);
+    }
+    return text;
+}
+} // namespace
+
+XDisplay::XDisplay() {
+    int screenNumber = 0;
+    Connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(Connection)) {
+        xcb_disconnect(Connection);
+        Connection = nullptr;
+        const char* name = std::getenv("DISPLAY");
+        throw XError(std::string("cannot connect to the X server \"") + (name ? name : "") + "\"");
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(Connection));
+    for (int i = 0; i < screenNumber && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    if (!screens.rem)
+        throw XError("the X server has no screen " + std::to_string(screenNumber));
+    const xcb_screen_t* screen = screens.data;
+    Root = screen->root;
+    Size = QSize(screen->width_in_pixels, screen->height_in_pixels);
+    Depth = screen->root_depth;
+
+    // Grabs are read as 32-bit little-endian pixels, the layout of
+    // QImage::Format_RGB32 on this machine.
+    const xcb_setup_t* setup = xcb_get_setup(Connection);
+    bool fourBytes = false;
+    for (xcb_format_iterator_t formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem;
+         xcb_format_next(&formats))
+        if (formats.data->depth == Depth && formats.data->bits_per_pixel == 32)
+            fourBytes = true;
+    if (Depth != 24 || !fourBytes || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
+        throw XError("the X server's screen is not 24-bit colour in 32-bit little-endian "
+                     "pixels (depth " +
+                     std::to_string(Depth) + ")");
+}
+
+XDisplay::~XDisplay() {
+    if (Connection)
+        xcb_disconnect(Connection);
+}
+
+QSize XDisplay::ScreenSize() const {
+    return Size;
+}
+
+std::uint32_t XDisplay::Atom(const char* name) {
+    xcb_generic_error_t* error = nullptr;
+    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        Connection,
+        xcb_intern_atom(Connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        &error));
+    if (!reply)
+        throw XError(Describe("InternAtom", error));
+    return reply->atom;
+}
+
+QString XDisplay::TextProperty(Window window, std::uint32_t property) {
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        Connection,
+        xcb_get_property(Connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+        nullptr));
+    // A window that went away meanwhile has no title.
+    if (!reply || reply->format != 8)
+        return {};
+    return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                             xcb_get_property_value_length(reply.get()));
+}
+
+XDisplay::Window XDisplay::FindTopLevel(const QString& title) {
+    xcb_generic_error_t* error = nullptr;
+    Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(Connection, xcb_query_tree(Connection, Root), &error));
+    if (!tree)
+        throw XError(Describe("QueryTree", error));
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    const std::uint32_t netWmName = Atom("_NET_WM_NAME");
+    std::vector<Window> found;
+    for (int i = 0; i < count; ++i) {
+        Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+            Connection, xcb_get_window_attributes(Connection, children[i]), nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
+            attributes->override_redirect)
+            continue;
+        if (TextProperty(children[i], netWmName) == title ||
+            TextProperty(children[i], XCB_ATOM_WM_NAME) == title)
+            found.push_back(children[i]);
+    }
+    if (found.size() > 1)
+        throw XError(std::to_string(found.size()) + " windows are titled \"" + title.toStdString() +
+                     "\"");
+    return found.empty() ? 0 : found.front();
+}
+
+QRect XDisplay::Geometry(Window window) {
+    xcb_generic_error_t* error = nullptr;
+    Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(Connection, xcb_get_geometry(Connection, window), &error));
+    if (!geometry)
+        throw XError(Describe("GetGeometry", error));
+    Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+        Connection, xcb_translate_coordinates(Connection, window, Root, 0, 0), &error));
+    if (!origin)
+        throw XError(Describe("TranslateCoordinates", error));
+    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
+QImage XDisplay::Grab(const QRect& area) {
+    const QRect inside = area & QRect(QPoint(0, 0), Size);
+    if (inside != area)
+        throw XError("cannot grab beyond the screen");
+    xcb_generic_error_t* error = nullptr;
+    Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
+        Connection,
+        xcb_get_image(Connection, XCB_IMAGE_FORMAT_Z_PIXMAP, Root,
+                      static_cast<std::int16_t>(area.x()), static_cast<std::int16_t>(area.y()),
+                      static_cast<std::uint16_t>(area.width()),
+                      static_cast<std::uint16_t>(area.height()), ~0u),
+        &error));
+    if (!reply)
+        throw XError(Describe("GetImage", error));
+    const int stride = area.width() * 4;
+    if (xcb_get_image_data_length(reply.get()) < stride * area.height())
+        throw XError("GetImage returned too few pixels");
+    QImage image(area.size(), QImage::Format_RGB32);
+    const std::uint8_t* data = xcb_get_image_data(reply.get());
+    for (int row = 0; row < area.height(); ++row) {
+        std::memcpy(image.scanLine(row), data + row * stride, stride);
+        // The pad byte is undefined; RGB32 wants it 0xFF.
+        auto* pixels = reinterpret_cast<QRgb*>(image.scanLine(row));
+        for (int x = 0; x < area.width(); ++x)
+            pixels[x] |= 0xff000000u;
+    }
+    return image;
+}
+
+void XDisplay::MovePointer(QPoint at) {
+    xcb_generic_error_t* error =
+        xcb_request_check(Connection, xcb_warp_pointer_checked(Connection, XCB_NONE, Root, 0, 0, 0,
+                                                               0, static_cast<std::int16_t>(at.x()),
+                                                               static_cast<std::int16_t>(at.y())));
+    if (error)
+        throw XError(Describe("WarpPointer", error));
+}
+
+QPoint XDisplay::PointerPosition() {
+    xcb_generic_error_t* error = nullptr;
+    Reply<xcb_query_pointer_reply_t> reply(
+        xcb_query_pointer_reply(Connection, xcb_query_pointer(Connection, Root), &error));
+    if (!reply)
+        throw XError(Describe("QueryPointer", error));
+    return QPoint(reply->root_x, reply->root_y);
+}
+
+void XDisplay::RequestClose(Window window) {
+    const std::uint32_t protocols = Atom("WM_PROTOCOLS");
+    const std::uint32_t deleteWindow = Atom("WM_DELETE_WINDOW");
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        Connection, xcb_get_property(Connection, 0, window, protocols, XCB_ATOM_ATOM, 0, 64),
+        nullptr));
+    bool takesDelete = false;
+    if (reply && reply->format == 32) {
+        const auto* atoms = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+        const int count = xcb_get_property_value_length(reply.get()) / 4;
+        for (int i = 0; i < count; ++i)
+            takesDelete = takesDelete || atoms[i] == deleteWindow;
+    }
+    if (!takesDelete)
+        throw XError("the window does not list WM_DELETE_WINDOW in WM_PROTOCOLS");
+
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = protocols;
+    message.data.data32[0] = deleteWindow;
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    // With an empty event mask the message goes to the window's own client.
+    xcb_generic_error_t* error = xcb_request_check(
+        Connection, xcb_send_event_checked(Connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                                           reinterpret_cast<const char*>(&message)));
+    if (error)
+        throw XError(Describe("SendEvent", error));
+}
