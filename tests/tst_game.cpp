@@ -96,6 +96,23 @@ private slots:
         QCOMPARE(Form1->MenuItem1->title(), QString("Hra"));
     }
 
+    void pausePictureIsStoredWithTheLayout() {
+        TGameDir dir;
+        TForms forms;
+        QCOMPARE(Form1->Image6->geometry(), QRect(0, 0, 640, 479));
+        const QImage stored(TARVELO_ASSETS_DIR "/pauza.bmp");
+        QCOMPARE(stored.size(), QSize(640, 480));
+        // Drawn from its top-left corner without scaling; the control clips
+        // the bottom row.
+        QCOMPARE(Form1->Image6->Canvas().Image().convertToFormat(QImage::Format_RGB32),
+                 stored.convertToFormat(QImage::Format_RGB32));
+        Form1->Image6->show();
+        const QImage shown = Form1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint origin = Form1->Image6->mapTo(Form1, QPoint(0, 0));
+        QCOMPARE(shown.copy(QRect(origin, QSize(640, 479))),
+                 stored.copy(0, 0, 640, 479).convertToFormat(QImage::Format_RGB32));
+    }
+
     // The order of the draws: the cells (refilled until the board passes),
     // the stone made with the waiting stone, the first player, the stone of
     // the first turn.

@@ -9,22 +9,32 @@ TImage::TImage(QWidget* parent) : QWidget(parent), Surface([this] { update(); })
 }
 
 TCanvas& TImage::Canvas() {
+    LoadPicture();
     Surface.EnsureSize(size());
     return Surface;
 }
 
 const TCanvas& TImage::Canvas() const {
+    LoadPicture();
     return Surface;
 }
 
-void TImage::setPicture(const QPixmap& picture) {
-    Surface = TCanvas([this] { update(); });
-    Surface.Font = font();
+void TImage::setPictureFile(const QString& fileName) {
+    PictureFile = fileName;
+    update();
+}
+
+void TImage::LoadPicture() const {
+    if (PictureFile.isEmpty())
+        return;
+    const QImage picture = QImage(PictureFile).convertToFormat(QImage::Format_RGB32);
+    PictureFile.clear();
     Surface.EnsureSize(picture.size());
-    Surface.Draw(0, 0, picture.toImage().convertToFormat(QImage::Format_RGB32));
+    Surface.Draw(0, 0, picture);
 }
 
 void TImage::paintEvent(QPaintEvent* event) {
+    LoadPicture();
     if (Surface.Image().isNull())
         return;
     QPainter painter(this);

@@ -12,7 +12,7 @@
 // below it.
 class TImage : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(QPixmap picture READ picture WRITE setPicture)
+    Q_PROPERTY(QString pictureFile READ pictureFile WRITE setPictureFile)
 
 public:
     explicit TImage(QWidget* parent = nullptr);
@@ -20,9 +20,11 @@ public:
     // The drawing surface; made at the control's size on first use.
     TCanvas& Canvas();
     const TCanvas& Canvas() const;
-    // Replaces the canvas by a stored picture, drawn at its own size.
-    void setPicture(const QPixmap& picture);
-    QPixmap picture() const { return QPixmap::fromImage(Surface.Image()); }
+    // A stored picture (a resource path) that becomes the canvas, at the
+    // picture's own size, when the canvas is first used or painted: a control
+    // that stays hidden never decodes it.
+    void setPictureFile(const QString& fileName);
+    QString pictureFile() const { return PictureFile; }
 
 signals:
     void MouseMove(int x, int y);
@@ -35,6 +37,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    TCanvas Surface;
+    void LoadPicture() const;
+
+    mutable TCanvas Surface;
+    mutable QString PictureFile;
     bool Pressed = false;
 };
