@@ -17,6 +17,7 @@ TForm1::TForm1(QWidget* parent)
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    move(581, 249);
     for (QLabel* label : {Label1, Label2, Label3, Label4, Label5})
         label->adjustSize();
     Timer1->SetInterval(400);

@@ -14,6 +14,18 @@ void OnChecked(QRadioButton* option, TForm2* form, void (TForm2::*handler)()) {
             Application->Guard([&] { (form->*handler)(); });
     });
 }
+
+// Tab enters an option group at its checked option only, as in a group of
+// options; the arrow keys still move between the options.
+void TabToCheckedOption(const QList<QRadioButton*>& options) {
+    const auto update = [options] {
+        for (QRadioButton* option : options)
+            option->setFocusPolicy(option->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    };
+    for (QRadioButton* option : options)
+        QObject::connect(option, &QRadioButton::toggled, option, update);
+    update();
+}
 } // namespace
 
 TForm2::TForm2(QWidget* parent) : QDialog(parent) {
@@ -21,6 +33,9 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
+    move(662, 175);
+    TabToCheckedOption({RadioButton1, RadioButton2, RadioButton3, RadioButton7});
+    TabToCheckedOption({RadioButton4, RadioButton5, RadioButton6});
     // Connected after the layout is built, so no handler runs for the
     // options checked at start.
     OnChecked(RadioButton1, this, &TForm2::RadioButton1Change);

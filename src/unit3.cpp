@@ -9,6 +9,7 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
+    move(722, 279);
     connect(Image1, &TImage::Click, this, Handler(this, &TForm3::Image1Click));
 }
 

@@ -14,7 +14,7 @@ if(TARGET PkgConfig::TARVELO_XCB)
     target_link_libraries(tst_realdisplay PRIVATE tarvelo_core Qt6::Gui PkgConfig::TARVELO_XCB
                           tarvelo_warnings)
     add_test(NAME realdisplay
-             COMMAND xvfb-run -a -s "-screen 0 1600x1200x24"
+             COMMAND xvfb-run -a -s "-screen 0 2560x1600x24"
                      $<TARGET_FILE:tst_realdisplay> ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
                      ${CMAKE_COMMAND})
     set_tests_properties(realdisplay PROPERTIES TIMEOUT 120)

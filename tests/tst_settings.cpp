@@ -1,0 +1,536 @@
+#include "testsupport.h"
+#include "toolkit/tlabel.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <map>
+
+namespace {
+// The client area of each container, in its own coordinates: the group boxes
+// keep a 2-pixel border and their caption band above the client.
+QRect ClientOf(const QString& container) {
+    static const std::map<QString, QSize> clients = {
+        {"GroupBox1", {181, 67}}, {"RadioGroup1", {172, 115}}, {"RadioGroup2", {181, 83}}};
+    const auto found = clients.find(container);
+    if (found == clients.end())
+        return Form2->rect();
+    const QSize outer = Form2->findChild<QWidget*>(container)->size();
+    const QSize client = found->second;
+    const int border = (outer.width() - client.width()) / 2;
+    return QRect(QPoint(border, outer.height() - client.height() - border), client);
+}
+
+QString TextOf(const QWidget* control) {
+    if (const auto* group = qobject_cast<const QGroupBox*>(control))
+        return group->title();
+    if (const auto* edit = qobject_cast<const QLineEdit*>(control))
+        return edit->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+        return button->text();
+    return {};
+}
+
+QRadioButton* Option(const QString& name) {
+    return Form2->findChild<QRadioButton*>(name);
+}
+
+// A click on the option's indicator, where a click always hits the button.
+void Choose(const QString& name) {
+    QRadioButton* option = Option(name);
+    QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(8, option->height() / 2));
+}
+
+void ShowSettings() {
+    Form1->MenuItem1Click(); // the menu opens on the way to "Nastavenia"
+    Form1->MenuItem2->trigger();
+}
+
+void PressOk() {
+    QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+}
+
+void NewGameFromTheMenu() {
+    Form1->MenuItem1Click();
+    Form1->MenuItem3->trigger();
+}
+
+// Types the text key by key; a letter with no key of its own comes as the
+// text of an unnamed key, as from a keyboard layout that has it.
+void Type(QLineEdit* edit, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(edit, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// Replaces an edit's text by typing, as the player does.
+void Retype(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    Type(edit, text);
+}
+
+int TickUntilMoveEnds() {
+    int ticks = 0;
+    while (Form1->Timer1->Enabled() && ticks < 10) {
+        Form1->Timer1Timer();
+        ++ticks;
+    }
+    return ticks;
+}
+
+// A game with a limit of 10 whose dialog has since been set to no limit and
+// closed: from its next move on the game's own clock runs and is shown.
+void TimedGameWithNoLimitChecked() {
+    ShowSettings();
+    Choose("RadioButton3");
+    PressOk();
+    ShowSettings();
+    Choose("RadioButton1");
+    Form2->close();
+    Form1->MenuItem4->trigger();
+    Form1->Image1Click();
+    TickUntilMoveEnds();
+}
+} // namespace
+
+// The settings dialog: its layout and start states, the names, the move
+// limit and the winning difference it hands to the next game, and what its
+// close box leaves behind.
+class TestSettings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void controls_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("checked");
+        const auto row = [](const char* name, const char* parent, QRect geometry,
+                            const QString& text, bool checked = false) {
+            QTest::newRow(name) << QString(name) << QString(parent) << geometry << text << checked;
+        };
+        row("GroupBox1", "TForm2", {16, 8, 185, 89}, "Mená Hráčov");
+        row("Edit1", "GroupBox1", {6, 4, 168, 28}, "Hráč1");
+        row("Edit2", "GroupBox1", {6, 36, 168, 28}, "Hráč2");
+        row("RadioGroup1", "TForm2", {16, 112, 176, 137}, "Časový limit na ťah");
+        row("RadioButton1", "RadioGroup1", {6, 6, 160, 26}, "Bez časového limitu", true);
+        row("RadioButton2", "RadioGroup1", {6, 32, 160, 26}, "5 sekúnd");
+        row("RadioButton3", "RadioGroup1", {6, 58, 160, 26}, "10 sekúnd");
+        row("RadioButton7", "RadioGroup1", {6, 84, 160, 25}, "15 sekúnd");
+        row("RadioGroup2", "TForm2", {16, 272, 185, 105}, "Bodový rozdiel na výhru");
+        row("RadioButton4", "RadioGroup2", {6, 6, 169, 23}, "200 bodov");
+        row("RadioButton5", "RadioGroup2", {6, 29, 169, 24}, "300 bodov", true);
+        row("RadioButton6", "RadioGroup2", {6, 53, 169, 24}, "400 bodov");
+        row("Button1", "TForm2", {48, 384, 123, 33}, "OK");
+    }
+    void controls() {
+        QFETCH(QString, name);
+        QFETCH(QString, parent);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, text);
+        QFETCH(bool, checked);
+        TGameDir dir;
+        TForms forms;
+        auto* control = Form2->findChild<QWidget*>(name);
+        QVERIFY(control);
+        QCOMPARE(control->parentWidget()->objectName(), parent);
+        const QRect client = ClientOf(parent);
+        QCOMPARE(control->geometry().translated(-client.topLeft()), geometry);
+        QVERIFY(QRect(QPoint(0, 0), client.size()).contains(geometry));
+        QVERIFY(control->isVisibleTo(Form2));
+        QCOMPARE(TextOf(control), text);
+        if (auto* option = qobject_cast<QRadioButton*>(control))
+            QCOMPARE(option->isChecked(), checked);
+    }
+
+    void window() {
+        TGameDir dir;
+        TForms forms;
+        QVERIFY(Form2->isHidden());
+        ShowSettings();
+        QVERIFY(QTest::qWaitForWindowExposed(Form2));
+        QCOMPARE(Form2->windowTitle(), QString("Nastavenia"));
+        QCOMPARE(Form2->size(), QSize(228, 426));
+        QCOMPARE(Form2->minimumSize(), QSize(228, 426));
+        QCOMPARE(Form2->maximumSize(), QSize(228, 426));
+        const Qt::WindowFlags flags = Form2->windowFlags();
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(flags & Qt::WindowSystemMenuHint);
+        QVERIFY(!Form2->isModal());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QCOMPARE(Form2->pos(), QPoint(662, 175));
+    }
+
+    // The options checked by the layout must not act as if chosen.
+    void buildingTheDialogRunsNoHandler() {
+        TGameDir dir;
+        TForms forms;
+        Form1->ROZDIEL = 123;
+        Form1->Timer2->Tag = 7;
+        Form1->Label5->show();
+        auto* fresh = new TForm2;
+        QCOMPARE(Form1->ROZDIEL, 123);
+        QCOMPARE(Form1->Timer2->Tag, 7);
+        QVERIFY(!Form1->Label5->isHidden());
+        QVERIFY(fresh->RadioButton1->isChecked());
+        QVERIFY(fresh->RadioButton5->isChecked());
+        delete fresh;
+        QCOMPARE(Form2->objectName(), QString("TForm2"));
+    }
+
+    void tabOrder_data() {
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<QString>("difference");
+        QTest::newRow("at start") << "RadioButton1"
+                                  << "RadioButton5";
+        QTest::newRow("10 s, 400") << "RadioButton3"
+                                   << "RadioButton6";
+        QTest::newRow("15 s, 200") << "RadioButton7"
+                                   << "RadioButton4";
+    }
+    // A group of options is one stop, entered at its checked option.
+    void tabOrder() {
+        QFETCH(QString, limit);
+        QFETCH(QString, difference);
+        TGameDir dir;
+        TForms forms;
+        ShowSettings();
+        Form2->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form2));
+        Option(limit)->setChecked(true);
+        Option(difference)->setChecked(true);
+        Form2->Edit1->setFocus();
+        QStringList visited{QApplication::focusWidget()->objectName()};
+        for (int stop = 0; stop < 5; ++stop) {
+            QTest::keyClick(Form2->windowHandle(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        // Each option group is one stop, at its checked option.
+        QCOMPARE(visited, QStringList({"Edit1", "Edit2", limit, difference, "Button1", "Edit1"}));
+    }
+
+    void namesTakeAtMostEightCharacters_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("cleared");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("nine into empty") << "Edit1" << true << "ABCDEFGHI"
+                                         << "ABCDEFGH";
+        QTest::newRow("eight into empty") << "Edit2" << true << "Zuzana12"
+                                          << "Zuzana12";
+        QTest::newRow("four after Hráč2") << "Edit2" << false << "abcd"
+                                          << "Hráč2abc";
+    }
+    void namesTakeAtMostEightCharacters() {
+        QFETCH(QString, edit);
+        QFETCH(bool, cleared);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        TGameDir dir;
+        TForms forms;
+        ShowSettings();
+        auto* control = Form2->findChild<QLineEdit*>(edit);
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_End);
+        if (cleared)
+            Retype(control, typed);
+        else
+            Type(control, typed);
+        QCOMPARE(control->text(), shown);
+    }
+
+    void okAtStart() {
+        TGameDir dir;
+        TForms forms;
+        THraTestAccess::SetPoints(*HRA1, 40, 10);
+        SetCaption(Form1->Label1, "40");
+        SetCaption(Form1->Label2, "10");
+        ShowSettings();
+        PressOk();
+        QVERIFY(Form2->isHidden());
+        QCOMPARE(Form1->Label3->text(), QString("Hráč1"));
+        QCOMPARE(Form1->Label4->text(), QString("Hráč2"));
+        QCOMPARE(Form1->Label1->text(), QString("0"));
+        QCOMPARE(Form1->Label2->text(), QString("0"));
+        QCOMPARE(THraTestAccess::Points1(*HRA1), 0);
+        QCOMPARE(HRA1->TAHLIMIT, 0);
+        QCOMPARE(Form1->Timer2->Tag, 0);
+        QVERIFY(!Form1->Timer2->Enabled());
+        QVERIFY(Form1->Label5->isHidden());
+        QCOMPARE(THraTestAccess::WinningDifference(*HRA1), 300);
+        QVERIFY(Form1->Image6->isHidden());
+        QVERIFY(Form1->MenuItem4->isEnabled());
+        QVERIFY(!HRA1->KONIEC);
+    }
+
+    void winningDifference_data() {
+        QTest::addColumn<QStringList>("chosen");
+        QTest::addColumn<int>("difference");
+        QTest::newRow("200") << QStringList{"RadioButton4"} << 200;
+        QTest::newRow("200 then 300") << QStringList{"RadioButton4", "RadioButton5"} << 300;
+        QTest::newRow("300 then 200") << QStringList{"RadioButton5", "RadioButton4"} << 200;
+        QTest::newRow("400 then 300") << QStringList{"RadioButton6", "RadioButton5"} << 300;
+        QTest::newRow("200 then 400") << QStringList{"RadioButton4", "RadioButton6"} << 400;
+        QTest::newRow("400 then 200") << QStringList{"RadioButton6", "RadioButton4"} << 200;
+    }
+    // The difference acts as soon as it is chosen, for the next game only.
+    void winningDifference() {
+        QFETCH(QStringList, chosen);
+        QFETCH(int, difference);
+        TGameDir dir;
+        TForms forms;
+        ShowSettings();
+        for (const QString& option : chosen)
+            Choose(option);
+        QVERIFY(Option(chosen.last())->isChecked());
+        QCOMPARE(Form1->ROZDIEL, difference);
+        QCOMPARE(THraTestAccess::WinningDifference(*HRA1), 300);
+        PressOk();
+        QCOMPARE(THraTestAccess::WinningDifference(*HRA1), difference);
+    }
+
+    void differenceChosenThenClosedActsOnTheNextNewGame() {
+        TGameDir dir;
+        TForms forms;
+        ShowSettings();
+        Retype(Form2->Edit1, "Eva");
+        Choose("RadioButton2");
+        Choose("RadioButton6");
+        Form2->close();
+        QVERIFY(Form2->isHidden());
+        QCOMPARE(Form1->ROZDIEL, 400);
+        NewGameFromTheMenu();
+        QCOMPARE(THraTestAccess::WinningDifference(*HRA1), 400);
+        QCOMPARE(Form1->Label3->text(), QString("Hráč1"));
+        QCOMPARE(HRA1->TAHLIMIT, 0);
+        QVERIFY(Form1->Label5->isHidden());
+        QVERIFY(!Form1->Timer2->Enabled());
+    }
+
+    void moveLimit_data() {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("none, OK") << "RadioButton1" << true << 0;
+        QTest::newRow("5 s, OK") << "RadioButton2" << true << 5;
+        QTest::newRow("10 s, OK") << "RadioButton3" << true << 10;
+        QTest::newRow("15 s, OK") << "RadioButton7" << true << 15;
+        QTest::newRow("5 s, close box") << "RadioButton2" << false << 0;
+        QTest::newRow("15 s, close box") << "RadioButton7" << false << 0;
+    }
+    // A limit of seconds reaches the game only through OK; after the close
+    // box the running game and the next "Nová hra" have none.
+    void moveLimit() {
+        QFETCH(QString, option);
+        QFETCH(bool, ok);
+        QFETCH(int, limit);
+        TGameDir dir;
+        TForms forms;
+        ShowSettings();
+        Choose(option);
+        if (ok) {
+            PressOk();
+        } else {
+            Form2->close();
+            QVERIFY(Form1->Label5->isHidden());
+            QCOMPARE(Form1->Timer2->Tag, 0);
+            NewGameFromTheMenu();
+        }
+        QVERIFY(Form2->isHidden());
+        QCOMPARE(HRA1->TAHLIMIT, limit);
+        QCOMPARE(Form1->Timer2->Tag, limit);
+        QCOMPARE(Form1->Timer2->Enabled(), limit != 0);
+        QCOMPARE(Form1->Label5->isHidden(), limit == 0);
+        if (limit != 0)
+            QCOMPARE(Form1->Label5->text(), QString::number(limit));
+    }
+
+    // "Bez časového limitu" acts at once on the game paused behind the
+    // dialog: its move goes on without a clock, the next one is timed again.
+    void noLimitChosenWhileATimedGameIsPaused() {
+        TGameDir dir;
+        TForms forms;
+        ShowSettings();
+        Choose("RadioButton3");
+        PressOk();
+        Form1->Timer2Timer();
+        Form1->Timer2Timer();
+        QCOMPARE(Form1->Label5->text(), QString("8"));
+        ShowSettings();
+        QVERIFY(!Form1->Image6->isHidden());
+        Choose("RadioButton1");
+        QCOMPARE(Form1->Timer2->Tag, 0);
+        QVERIFY(Form1->Label5->isHidden());
+        Form2->close();
+        Form1->MenuItem4->trigger();
+        QVERIFY(Form1->Image6->isHidden());
+        QVERIFY(Form1->Timer2->Enabled());
+        for (qint64 expected = -1; expected >= -3; --expected) {
+            Form1->Timer2Timer();
+            QCOMPARE(Form1->Timer2->Tag, expected);
+        }
+        QVERIFY(Form1->Label5->isHidden());
+        QVERIFY(!Form1->Timer1->Enabled());
+        QVERIFY(!HRA1->KLIK);
+        Form1->Image1Click();
+        TickUntilMoveEnds();
+        QCOMPARE(Form1->Timer2->Tag, 10);
+        QVERIFY(Form1->Timer2->Enabled());
+        QVERIFY(!Form1->Label5->isHidden());
+        QCOMPARE(Form1->Label5->text(), QString("10"));
+    }
+
+    void okWithoutLimitGivesNoClock_data() {
+        QTest::addColumn<int>("before");
+        QTest::newRow("after P in a game without limit") << 0;
+        QTest::newRow("in a timed game mid-move") << 1;
+        QTest::newRow("a move after no limit was chosen in a timed game") << 2;
+    }
+    // However the clock counted before, OK with "Bez časového limitu"
+    // checked starts a game without a clock and hides it.
+    void okWithoutLimitGivesNoClock() {
+        QFETCH(int, before);
+        TGameDir dir;
+        TForms forms;
+        switch (before) {
+        case 0:
+            QTest::keyRelease(Form1, Qt::Key_P);
+            Form1->Timer2Timer();
+            Form1->Timer2Timer();
+            QCOMPARE(Form1->Timer2->Tag, -2);
+            ShowSettings();
+            break;
+        case 1:
+            ShowSettings();
+            Choose("RadioButton2");
+            PressOk();
+            for (int tick = 0; tick < 3; ++tick)
+                Form1->Timer2Timer();
+            QCOMPARE(Form1->Timer2->Tag, 2);
+            ShowSettings();
+            Choose("RadioButton1");
+            break;
+        case 2:
+            TimedGameWithNoLimitChecked();
+            QVERIFY(!Form1->Label5->isHidden());
+            QCOMPARE(Form1->Timer2->Tag, 10);
+            ShowSettings();
+            break;
+        }
+        QVERIFY(Form2->RadioButton1->isChecked());
+        PressOk();
+        QCOMPARE(HRA1->TAHLIMIT, 0);
+        QCOMPARE(Form1->Timer2->Tag, 0);
+        QVERIFY(Form1->Label5->isHidden());
+        QVERIFY(!Form1->Timer2->Enabled());
+    }
+
+    // Leaving "Bez časového limitu" for a limit of seconds runs nothing: the
+    // running game's clock goes on as it was.
+    void uncheckingNoLimitLeavesTheClockAlone() {
+        TGameDir dir;
+        TForms forms;
+        TimedGameWithNoLimitChecked();
+        Form1->Timer2Timer();
+        Form1->Timer2Timer();
+        ShowSettings();
+        Choose("RadioButton2");
+        QVERIFY(!Form2->RadioButton1->isChecked());
+        Form2->close();
+        Form1->MenuItem4->trigger();
+        QCOMPARE(Form1->Timer2->Tag, 8);
+        QVERIFY(!Form1->Label5->isHidden());
+        QCOMPARE(Form1->Label5->text(), QString("8"));
+        QVERIFY(Form1->Timer2->Enabled());
+        QCOMPARE(HRA1->TAHLIMIT, 10);
+    }
+
+    void emptyNamesAreAccepted() {
+        TGameDir dir;
+        TForms forms;
+        ShowSettings();
+        Retype(Form2->Edit1, "");
+        Retype(Form2->Edit2, "");
+        QCOMPARE(Form2->Edit1->text(), QString());
+        PressOk();
+        QCOMPARE(Form1->Label3->text(), QString());
+        QCOMPARE(Form1->Label4->text(), QString());
+        QVERIFY(!Form1->Label3->isHidden());
+        QVERIFY(!Form1->Label4->isHidden());
+    }
+
+    // Names are taken as typed, untrimmed; the history stores their spaces
+    // as underscores.
+    void namesWithSpacesReachTheHistory() {
+        TGameDir dir;
+        TForms forms;
+        ShowSettings();
+        Retype(Form2->Edit1, "Ján Nov ");
+        Retype(Form2->Edit2, " B ");
+        PressOk();
+        QCOMPARE(Form1->Label3->text(), QString("Ján Nov "));
+        QCOMPARE(Form1->Label4->text(), QString(" B "));
+        THraTestAccess::SetPoints(*HRA1, 300, 0);
+        SetCaption(Form1->Label1, "300");
+        TModalCatcher catcher;
+        QTimer::singleShot(0, [] { HRA1->NOVYTAH(); });
+        QTRY_COMPARE(catcher.Count(), 1);
+        QCOMPARE(catcher.Text(), QString("Vyhral Ján Nov  !!!"));
+        QCOMPARE(dir.Read("Historiazapasov.txt"), QString("Ján_Nov_ 300:0 _B_\r\n").toUtf8());
+    }
+
+    void entriesAreKeptBetweenShowings() {
+        TGameDir dir;
+        TForms forms;
+        ShowSettings();
+        Retype(Form2->Edit1, "Eva");
+        Choose("RadioButton7");
+        Choose("RadioButton4");
+        Form2->close();
+        QVERIFY(Form2->isHidden());
+        QCOMPARE(Form1->Label3->text(), QString("Hráč1"));
+        ShowSettings();
+        QVERIFY(Form2->isVisible());
+        QCOMPARE(Form2->Edit1->text(), QString("Eva"));
+        QCOMPARE(Form2->Edit2->text(), QString("Hráč2"));
+        QVERIFY(Form2->RadioButton7->isChecked());
+        QVERIFY(!Form2->RadioButton1->isChecked());
+        QVERIFY(Form2->RadioButton4->isChecked());
+        QVERIFY(!Form2->RadioButton5->isChecked());
+    }
+
+    // OK applies names and limit and hides the dialog before the new game is
+    // made, so a new game that fails leaves all of that done.
+    void okWhoseNewGameFails() {
+        TGameDir dir;
+        TForms forms;
+        ShowSettings();
+        Retype(Form2->Edit1, "Eva");
+        Choose("RadioButton3");
+        dir.Remove("pozadie.png");
+        TModalCatcher catcher;
+        QTimer::singleShot(0, [] { Form2->Button1->click(); });
+        QTRY_COMPARE(catcher.Count(), 1);
+        QVERIFY(catcher.Text().contains("pozadie.png"));
+        QVERIFY(Form2->isHidden());
+        QCOMPARE(Form1->Label3->text(), QString("Eva"));
+        QCOMPARE(Form1->Timer2->Tag, 10);
+        QVERIFY(!HRA1);
+        QVERIFY(!Form1->Timer2->Enabled());
+        QVERIFY(Form1->Label5->isHidden());
+    }
+};
+
+TARVELO_TEST_MAIN(TestSettings)
+#include "tst_settings.moc"
