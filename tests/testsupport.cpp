@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "toolkit/graphics.h"
+
 TBoard ParseBoard(const std::string& text) {
     TBoard board{};
     int n = 0;
@@ -124,4 +126,62 @@ TModalCatcher::~TModalCatcher() = default;
 
 QColor CanvasPixel(const TImage* image, int x, int y) {
     return QColor(image->Canvas().Image().pixel(x, y));
+}
+
+QPoint InWindow(QPoint p) {
+    return Form1->Image1->mapTo(Form1, p);
+}
+
+void MoveTo(QPoint p) {
+    // A move to where the pointer already is reports nothing, and every
+    // test's window stands at the same place: come from over the menu bar,
+    // where no move reaches the board.
+    QTest::mouseMove(Form1->windowHandle(), InWindow(QPoint(p.x(), -1)));
+    QTest::mouseMove(Form1->windowHandle(), InWindow(p));
+}
+
+void ClickAt(QPoint p) {
+    QTest::mouseClick(Form1->windowHandle(), Qt::LeftButton, {}, InWindow(p));
+}
+
+int TickUntilMoveEnds() {
+    int ticks = 0;
+    while (Form1->Timer1->Enabled() && ticks < 10) {
+        Form1->Timer1Timer();
+        ++ticks;
+    }
+    return ticks;
+}
+
+QString BoardText(const TBoard& board) {
+    return QString::fromStdString(FormatBoard(board));
+}
+
+QString Canonical(const QString& text) {
+    return BoardText(ParseBoard(text.toStdString()));
+}
+
+QChar TileShown(const QImage& picture) {
+    const QImage shown = picture.convertToFormat(QImage::Format_RGB32);
+    for (int type = 0; type < 7; ++type)
+        if (shown == THraTestAccess::Tile(*HRA1, type))
+            return QChar('0' + type);
+    return '?';
+}
+
+QString DrawnBoard(const QImage& screen) {
+    const QImage shot = screen.convertToFormat(QImage::Format_RGB32);
+    const QImage background = LoadPicture("pozadie.png").convertToFormat(QImage::Format_RGB32);
+    QString text;
+    for (int i = 0; i < 5; ++i) {
+        if (i > 0)
+            text += '/';
+        for (int j = 0; j < 5; ++j) {
+            const QRect cell(BoardLeft + CellWidth * j, BoardTop + CellHeight * i, CellWidth,
+                             CellHeight);
+            const QImage drawn = shot.copy(cell);
+            text += drawn == background.copy(cell) ? QChar('.') : TileShown(drawn);
+        }
+    }
+    return text;
 }

@@ -99,6 +99,30 @@ private:
     std::unique_ptr<QObject> Watcher;
 };
 
+// Pointer events at points of the board image, delivered through the main
+// window to the topmost control there, as a real pointer's are.
+QPoint InWindow(QPoint p);
+void MoveTo(QPoint p);
+inline void MoveTo(int x, int y) {
+    MoveTo(QPoint(x, y));
+}
+void ClickAt(QPoint p);
+inline void ClickAt(int x, int y) {
+    ClickAt(QPoint(x, y));
+}
+
+// Runs the move cycle's ticks until the move ends; returns the count.
+int TickUntilMoveEnds();
+
+// Boards as text in the "...../....." form of FormatBoard.
+QString BoardText(const TBoard& board);
+QString Canonical(const QString& text);
+// The stone type whose tile a picture shows, or '?' for none of them.
+QChar TileShown(const QImage& picture);
+// Reads the board back from a picture of the board image: each cell shows
+// a tile (its type), the background ('.') or something else ('?').
+QString DrawnBoard(const QImage& screen);
+
 // Pixel colour of a widget's canvas at a point.
 QColor CanvasPixel(const TImage* image, int x, int y);
 

@@ -1,3 +1,4 @@
+#include "childprocess.h"
 #include "testsupport.h"
 
 #include "toolkit/sysutils.h"
@@ -20,15 +21,6 @@
 namespace {
 
 const QString HistoryName = "Historiazapasov.txt";
-
-constexpr uid_t Nobody = 65534;
-
-// Exit statuses of a child besides the I/O error code it caught (0 when the
-// write succeeded).
-constexpr int ChildCannotDrop = 200;
-constexpr int ChildCannotReach = 201;
-constexpr int ChildOtherException = 202;
-constexpr int ChildSetupFailed = 203;
 
 // The lines joined, each followed by CR LF.
 QByteArray CrLf(const QByteArrayList& lines) {
@@ -80,28 +72,6 @@ std::string Native(const QString& path) {
 mode_t ModeOf(const QString& path) {
     struct stat st;
     return ::stat(Native(path).c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
-// Runs body in a forked child and returns its exit status, -1 when the child
-// did not exit normally. The child only reads the labels' texts and writes
-// the file: nothing that talks to the window system.
-int RunInChild(const std::function<int()>& body) {
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        int status = ChildOtherException;
-        try {
-            status = body();
-        } catch (...) {
-        }
-        ::_exit(status);
-    }
-    if (pid < 0)
-        return -1;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The I/O error code of the history write, 0 when it succeeds.

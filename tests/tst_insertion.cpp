@@ -8,42 +8,6 @@ namespace {
 constexpr bool Shown = false;
 constexpr bool Hidden = true;
 
-QString Text(const TBoard& board) {
-    return QString::fromStdString(FormatBoard(board));
-}
-// The same board in the canonical "...../....." form.
-QString Canonical(const QString& text) {
-    return Text(ParseBoard(text.toStdString()));
-}
-
-// The stone type whose tile the picture shows, or '?' for none of them.
-QChar TileShown(const QImage& picture) {
-    const QImage shown = picture.convertToFormat(QImage::Format_RGB32);
-    for (int type = 0; type < 7; ++type)
-        if (shown == THraTestAccess::Tile(*HRA1, type))
-            return QChar('0' + type);
-    return '?';
-}
-
-// Reads the board back from a picture of the board image: each cell shows
-// a tile, the background ('.') or something else ('?').
-QString DrawnBoard(const QImage& screen) {
-    const QImage shot = screen.convertToFormat(QImage::Format_RGB32);
-    const QImage background = LoadPicture("pozadie.png").convertToFormat(QImage::Format_RGB32);
-    QString text;
-    for (int i = 0; i < 5; ++i) {
-        if (i > 0)
-            text += '/';
-        for (int j = 0; j < 5; ++j) {
-            const QRect cell(BoardLeft + CellWidth * j, BoardTop + CellHeight * i, CellWidth,
-                             CellHeight);
-            const QImage drawn = shot.copy(cell);
-            text += drawn == background.copy(cell) ? QChar('.') : TileShown(drawn);
-        }
-    }
-    return text;
-}
-
 // What one call of PUSHKAMEN leaves behind, and what its pauses showed.
 struct TStep {
     QString Board;
@@ -257,7 +221,7 @@ private slots:
         QCOMPARE(HRA1->KROK, 0);
 
         QStringList pauseBoards;
-        forms.OnPause = [&](int) { pauseBoards << Text(THraTestAccess::Board(*HRA1)); };
+        forms.OnPause = [&](int) { pauseBoards << BoardText(THraTestAccess::Board(*HRA1)); };
         for (qsizetype call = 0; call < steps.size(); ++call) {
             pauseBoards.clear();
             const std::size_t firstPause = forms.Pauses.Screens.size();
@@ -268,11 +232,12 @@ private slots:
                               .arg(forms.Pauses.Milliseconds[n])
                               .arg(pauseBoards.value(qsizetype(n - firstPause)),
                                    DrawnBoard(forms.Pauses.Screens[n]));
-            const QString observed = Describe(
-                Text(THraTestAccess::Board(*HRA1)), DrawnBoard(Form1->Image1->Canvas().Image()),
-                HRA1->KROK, THraTestAccess::StoneSlot(*HRA1), Form1->Image2->pos(),
-                Form1->Image2->isHidden(), THraTestAccess::StoneType(*HRA1),
-                QString(TileShown(Form1->Image2->Canvas().Image())), pauses);
+            const QString observed =
+                Describe(BoardText(THraTestAccess::Board(*HRA1)),
+                         DrawnBoard(Form1->Image1->Canvas().Image()), HRA1->KROK,
+                         THraTestAccess::StoneSlot(*HRA1), Form1->Image2->pos(),
+                         Form1->Image2->isHidden(), THraTestAccess::StoneType(*HRA1),
+                         QString(TileShown(Form1->Image2->Canvas().Image())), pauses);
             QCOMPARE(QString("call %1: %2").arg(call + 1).arg(observed),
                      QString("call %1: %2").arg(call + 1).arg(Expected(steps[call])));
         }
@@ -313,13 +278,13 @@ private slots:
         HRA1->VYKRESLIPOLE();
         const QImage drawing = Form1->Image1->Canvas().Image().copy();
         QStringList pauseBoards;
-        forms.OnPause = [&](int) { pauseBoards << Text(THraTestAccess::Board(*HRA1)); };
+        forms.OnPause = [&](int) { pauseBoards << BoardText(THraTestAccess::Board(*HRA1)); };
 
         HRA1->GRAVITACIA_STLPEC(column);
 
         QCOMPARE(forms.Pauses.Milliseconds, std::vector<int>{400});
-        QCOMPARE(pauseBoards, QStringList{Text(withColumn(before))});
-        QCOMPARE(Text(THraTestAccess::Board(*HRA1)), Text(withColumn(after)));
+        QCOMPARE(pauseBoards, QStringList{BoardText(withColumn(before))});
+        QCOMPARE(BoardText(THraTestAccess::Board(*HRA1)), BoardText(withColumn(after)));
         QVERIFY(Form1->Image1->Canvas().Image() == drawing);
     }
 };

@@ -21,29 +21,6 @@ constexpr int OneRunPoints = 70;
 // Board points aiming at slot 7, and a click there.
 const QPoint ColumnTwo(310, 300);
 
-QPoint InWindow(QPoint p) {
-    return Form1->Image1->mapTo(Form1, p);
-}
-// A move to where the pointer already is reports nothing, and every test's
-// window stands at the same place: the pointer comes from a pixel beside.
-void MoveTo(QPoint p) {
-    QTest::mouseMove(Form1->windowHandle(), InWindow(p + QPoint(1, 0)));
-    QTest::mouseMove(Form1->windowHandle(), InWindow(p));
-}
-void ClickAt(QPoint p) {
-    QTest::mouseClick(Form1->windowHandle(), Qt::LeftButton, {}, InWindow(p));
-}
-
-// Runs the move cycle's ticks until the move ends; returns the count.
-int TickUntilMoveEnds() {
-    int ticks = 0;
-    while (Form1->Timer1->Enabled() && ticks < 10) {
-        Form1->Timer1Timer();
-        ++ticks;
-    }
-    return ticks;
-}
-
 QByteArray History() {
     QFile file(HistoryName);
     if (!file.open(QIODevice::ReadOnly))

@@ -2,30 +2,6 @@
 
 #include <QKeyEvent>
 
-namespace {
-// Pointer events at points of the client area, delivered through the window
-// to the topmost control there.
-QPoint InWindow(int x, int y) {
-    return Form1->Image1->mapTo(Form1, QPoint(x, y));
-}
-void MoveTo(int x, int y) {
-    QTest::mouseMove(Form1->windowHandle(), InWindow(x, y));
-}
-void ClickAt(int x, int y) {
-    QTest::mouseClick(Form1->windowHandle(), Qt::LeftButton, {}, InWindow(x, y));
-}
-
-// Runs the move cycle's ticks until the move ends; returns the count.
-int TickUntilMoveEnds() {
-    int ticks = 0;
-    while (Form1->Timer1->Enabled() && ticks < 10) {
-        Form1->Timer1Timer();
-        ++ticks;
-    }
-    return ticks;
-}
-} // namespace
-
 // The main window's handlers that run a move: aiming, the click, the ticks of
 // the move cycle and the turn change after it.
 class TestMoveCycle : public QObject {

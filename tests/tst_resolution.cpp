@@ -8,35 +8,6 @@ namespace {
 constexpr int StartPoints1 = 40;
 constexpr int StartPoints2 = 25;
 
-QString Text(const TBoard& board) {
-    return QString::fromStdString(FormatBoard(board));
-}
-QString Canonical(const QString& text) {
-    return Text(ParseBoard(text.toStdString()));
-}
-
-// Reads the board back from a picture of the board image: each cell shows
-// a tile (its type), the background ('.') or something else ('?').
-QString DrawnBoard(const QImage& screen) {
-    const QImage shot = screen.convertToFormat(QImage::Format_RGB32);
-    const QImage background = LoadPicture("pozadie.png").convertToFormat(QImage::Format_RGB32);
-    QString text;
-    for (int i = 0; i < 5; ++i) {
-        if (i > 0)
-            text += '/';
-        for (int j = 0; j < 5; ++j) {
-            const QRect cell(BoardLeft + CellWidth * j, BoardTop + CellHeight * i, CellWidth,
-                             CellHeight);
-            const QImage drawn = shot.copy(cell);
-            QChar shown = drawn == background.copy(cell) ? QChar('.') : QChar('?');
-            for (int type = 0; type < 7; ++type)
-                if (drawn == THraTestAccess::Tile(*HRA1, type))
-                    shown = QChar('0' + type);
-            text += shown;
-        }
-    }
-    return text;
-}
 } // namespace
 
 // Finding, removing and scoring the runs of a move: which run goes first,
@@ -155,7 +126,7 @@ private slots:
         QStringList held;
         struct TEndless {};
         forms.OnPause = [&](int) {
-            held << Text(THraTestAccess::Board(*HRA1));
+            held << BoardText(THraTestAccess::Board(*HRA1));
             // A move removes at most eight runs, two pauses each: a resolution
             // that goes on is stopped here instead of hanging the test.
             if (held.size() > 16)
@@ -183,7 +154,7 @@ private slots:
                           .arg(held.value(qsizetype(n)), DrawnBoard(forms.Pauses.Screens[n]));
         QCOMPARE(pauses, expectedPauses);
         QCOMPARE(forms.Pauses.Milliseconds, std::vector<int>(stages.size(), 400));
-        QCOMPARE(Text(THraTestAccess::Board(*HRA1)), shown);
+        QCOMPARE(BoardText(THraTestAccess::Board(*HRA1)), shown);
         QCOMPARE(DrawnBoard(Form1->Image1->Canvas().Image()), shown);
         QCOMPARE(THraTestAccess::Points1(*HRA1), points1);
         QCOMPARE(THraTestAccess::Points2(*HRA1), points2);

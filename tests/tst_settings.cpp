@@ -77,15 +77,6 @@ void Retype(QLineEdit* edit, const QString& text) {
     Type(edit, text);
 }
 
-int TickUntilMoveEnds() {
-    int ticks = 0;
-    while (Form1->Timer1->Enabled() && ticks < 10) {
-        Form1->Timer1Timer();
-        ++ticks;
-    }
-    return ticks;
-}
-
 // A game with a limit of 10 whose dialog has since been set to no limit and
 // closed: from its next move on the game's own clock runs and is shown.
 void TimedGameWithNoLimitChecked() {

@@ -1,3 +1,4 @@
+#include "childprocess.h"
 #include "toolkit/sysutils.h"
 #include "toolkit/textfile.h"
 
@@ -24,15 +25,6 @@ namespace {
 
 const char* const HistoryName = "Historiazapasov.txt";
 const QByteArray OldHistory = "1 2:0 2\r\n";
-
-constexpr uid_t Nobody = 65534;
-
-// Exit statuses of a child process besides the error code it caught (0 when
-// nothing was thrown).
-constexpr int ChildCannotDrop = 200;
-constexpr int ChildCannotReach = 201;
-constexpr int ChildOtherException = 202;
-constexpr int ChildSetupFailed = 203;
 
 std::string Native(const QString& path) {
     return QFile::encodeName(path).toStdString();
@@ -84,26 +76,6 @@ QByteArrayList ReadAllLines(const std::string& path) {
         lines << QByteArray::fromStdString(file.ReadLn());
     file.Close();
     return lines;
-}
-
-// Runs body in a forked child and returns its exit status; -1 when the child
-// did not exit normally. The child touches nothing of Qt.
-int RunInChild(const std::function<int()>& body) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        int status = ChildOtherException;
-        try {
-            status = body();
-        } catch (...) {
-        }
-        ::_exit(status);
-    }
-    if (pid < 0)
-        return -1;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Runs body as an ordinary user: as root in a child switched to uid and gid
