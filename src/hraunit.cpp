@@ -35,14 +35,6 @@ TPlatform TPlatform::System() {
             }};
 }
 
-TSlotPosition SlotPosition(int slot) {
-    if (slot < 5)
-        return {90 + 4 * slot, 304 - 59 * slot};
-    if (slot < 10)
-        return {193 + 50 * (slot - 5), 7};
-    return {478 + 5 * (slot - 10), 68 + 59 * (slot - 10)};
-}
-
 int SlotAtPointer(int x, int y) {
     // The side bands, from the bottom band up; slot numbers left and right.
     int left = -1;

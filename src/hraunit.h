@@ -1,5 +1,7 @@
 #pragma once
 
+#include "boardgeometry.h"
+
 #include <QImage>
 #include <QString>
 
@@ -25,22 +27,8 @@ struct TPlatform {
     static TPlatform System();
 };
 
-// Board geometry and entry slots, shared by the drawing, the aiming and the
-// picture generator's layout.
-constexpr int BoardLeft = 193;
-constexpr int BoardTop = 66;
-constexpr int CellWidth = 50;
-constexpr int CellHeight = 59;
 constexpr int EmptyCell = 7;
 
-struct TSlotPosition {
-    int Left;
-    int Top;
-    bool operator==(const TSlotPosition&) const = default;
-};
-
-// Top-left corner of the waiting-stone image standing at entry slot 0..14.
-TSlotPosition SlotPosition(int slot);
 // The entry slot that a pointer position aims at, or -1 where none does.
 int SlotAtPointer(int x, int y);
 // Points of one run of n stones of the given type at the given chain depth.

@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include "boardgeometry.h"
+
 // Window geometry the pictures are drawn for. The game places its controls at
 // these fixed positions, so the background leaves room for them.
 namespace layout {
@@ -12,10 +14,10 @@ namespace layout {
 constexpr int windowWidth = 640;
 constexpr int windowHeight = 479;
 
-constexpr int boardLeft = 193;
-constexpr int boardTop = 66;
-constexpr int cellWidth = 50;
-constexpr int cellHeight = 59;
+constexpr int boardLeft = BoardLeft;
+constexpr int boardTop = BoardTop;
+constexpr int cellWidth = CellWidth;
+constexpr int cellHeight = CellHeight;
 constexpr int boardSize = 5;
 constexpr int stoneTypes = 7;
 
@@ -30,11 +32,13 @@ inline QRect boardRect() {
 
 // Top-left corners of the waiting stone at each entry slot: 0..4 on the left
 // (feeding rows 4..0), 5..9 on top (columns 0..4), 10..14 on the right (rows 0..4).
-constexpr std::array<QPoint, 15> slotTopLeft = {
-    QPoint(90, 304), QPoint(94, 245),  QPoint(98, 186),  QPoint(102, 127), QPoint(106, 68),
-    QPoint(193, 7),  QPoint(243, 7),   QPoint(293, 7),   QPoint(343, 7),   QPoint(393, 7),
-    QPoint(478, 68), QPoint(483, 127), QPoint(488, 186), QPoint(493, 245), QPoint(498, 304),
-};
+constexpr std::array<QPoint, 15> slotTopLeft = [] {
+    std::array<QPoint, 15> corners{};
+    for (int slot = 0; slot < 15; ++slot)
+        corners[static_cast<std::size_t>(slot)] =
+            QPoint(SlotPosition(slot).Left, SlotPosition(slot).Top);
+    return corners;
+}();
 
 enum class Side { Left, Top, Right };
 
