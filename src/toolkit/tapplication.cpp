@@ -14,7 +14,7 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Close && event->isAccepted())
-            QCoreApplication::quit();
+            QCoreApplication::exit(0);
         return QObject::eventFilter(watched, event);
     }
 };

@@ -1,0 +1,143 @@
+#include "testsupport.h"
+
+#include <QAbstractButton>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <stdexcept>
+
+#include "toolkit/sysutils.h"
+
+namespace {
+// Answers every error box that opens with the given button, and counts the
+// boxes open at once.
+class TBoxAnswer : public QObject {
+public:
+    explicit TBoxAnswer(QMessageBox::StandardButton answer) : Answer(answer) {
+        connect(&Timer, &QTimer::timeout, this, [this] {
+            const auto boxes = QApplication::topLevelWidgets();
+            int open = 0;
+            QMessageBox* box = nullptr;
+            for (QWidget* widget : boxes)
+                if (auto* candidate = qobject_cast<QMessageBox*>(widget);
+                    candidate && candidate->isVisible()) {
+                    ++open;
+                    box = candidate;
+                }
+            MostOpen = std::max(MostOpen, open);
+            if (!box || Holding)
+                return;
+            Texts << box->text();
+            box->button(Answer)->click();
+        });
+        Timer.start(10);
+    }
+    QStringList Texts;
+    int MostOpen = 0;
+    bool Holding = false;
+
+private:
+    QMessageBox::StandardButton Answer;
+    QTimer Timer;
+};
+
+// An object whose event handler raises an error, as a failing handler of an
+// event override does.
+class TFailing : public QObject {
+public:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::User)
+            throw std::runtime_error(Text);
+        return QObject::event(event);
+    }
+    const char* Text = "";
+};
+
+void ThrowLater(TFailing& failing, int milliseconds, const char* text) {
+    QTimer::singleShot(milliseconds, &failing, [&failing, text] {
+        failing.Text = text;
+        QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
+    });
+}
+} // namespace
+
+// The one error box that reports what a handler raised, and how the program
+// ends.
+class TestApplication : public QObject {
+    Q_OBJECT
+
+private slots:
+    void okGoesOnWithTheProgram() {
+        TBoxAnswer answer(QMessageBox::Ok);
+        bool later = false;
+        TFailing failing;
+        ThrowLater(failing, 0, "Disk write error");
+        QTimer::singleShot(50, [&] { later = true; });
+        QTRY_VERIFY(later);
+        QCOMPARE(answer.Texts, QStringList{"Disk write error"});
+        QVERIFY(!Application->Terminated());
+    }
+
+    void handlerErrorsStopAtTheHandler() {
+        TBoxAnswer answer(QMessageBox::Ok);
+        QTimer emitter;
+        bool after = false;
+        QObject context;
+        connect(&emitter, &QTimer::timeout, &context, [&] {
+            Application->Guard([] { throw EInOutError(2, "File not found"); });
+            after = true;
+        });
+        emitter.setSingleShot(true);
+        emitter.start(0);
+        QTRY_VERIFY(after);
+        QCOMPARE(answer.Texts, QStringList{"File not found"});
+    }
+
+    void oneBoxAtATime() {
+        TBoxAnswer answer(QMessageBox::Ok);
+        answer.Holding = true;
+        TFailing first;
+        TFailing second;
+        ThrowLater(first, 0, "first");
+        // Raised while the first box is open, from an event of its loop;
+        // the box is answered only after that.
+        ThrowLater(second, 100, "second");
+        QTimer::singleShot(300, &answer, [&] { answer.Holding = false; });
+        QTRY_COMPARE(answer.Texts.size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(answer.Texts, QStringList{"first"});
+        QCOMPARE(answer.MostOpen, 1);
+    }
+
+    // The two ways the program ends leave the application ending; each runs
+    // in a process of its own (see CMakeLists.txt).
+    void closingTheMainFormEndsTheProgram() {
+        QWidget* main = nullptr;
+        QWidget* other = nullptr;
+        Application->CreateForm(main);
+        Application->CreateForm(other);
+        main->show();
+        other->show();
+        QEventLoop loop;
+        QTimer::singleShot(0, main, [main] { main->close(); });
+        QTimer::singleShot(5000, &loop, [&] { loop.exit(99); });
+        QCOMPARE(loop.exec(), 0);
+        QVERIFY(other->isVisible());
+        other->close();
+    }
+
+    void cancelEndsTheProgramThroughTheLoop() {
+        TBoxAnswer answer(QMessageBox::Cancel);
+        QEventLoop loop;
+        TFailing failing;
+        ThrowLater(failing, 0, "Access denied");
+        QTimer::singleShot(5000, &loop, [&] { loop.exit(99); });
+        QCOMPARE(loop.exec(), 1);
+        QVERIFY(Application->Terminated());
+        QCOMPARE(answer.Texts, QStringList{"Access denied"});
+    }
+};
+
+TARVELO_TEST_MAIN(TestApplication)
+#include "tst_application.moc"
