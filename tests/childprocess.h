@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <grp.h>
 
 // Tests that need another user or a resource limit run their body in a
 // forked child, which reports through its exit status. The child touches
@@ -39,4 +40,16 @@ inline int RunInChild(const std::function<int()>& body) {
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs body as an ordinary user: as root in a child switched to uid and gid
+// 65534, otherwise directly.
+inline int RunUnprivileged(const std::function<int()>& body) {
+    if (::geteuid() != 0)
+        return body();
+    return RunInChild([&] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+            return ChildCannotDrop;
+        return body();
+    });
 }

@@ -216,12 +216,7 @@ private slots:
                 return ChildCannotReach;
             return RecordCode();
         };
-        const int status = root ? RunInChild([&] {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
-                return ChildCannotDrop;
-            return attempt();
-        })
-                                : attempt();
+        const int status = RunUnprivileged(attempt);
         if (status == ChildCannotDrop)
             QSKIP("cannot switch to uid/gid 65534 (nobody)");
         QVERIFY2(status != ChildCannotReach, "the ordinary user cannot reach the test folder");

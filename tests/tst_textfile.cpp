@@ -78,18 +78,6 @@ QByteArrayList ReadAllLines(const std::string& path) {
     return lines;
 }
 
-// Runs body as an ordinary user: as root in a child switched to uid and gid
-// 65534, otherwise directly.
-int RunUnprivileged(const std::function<int()>& body) {
-    if (::geteuid() != 0)
-        return body();
-    return RunInChild([&] {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
-            return ChildCannotDrop;
-        return body();
-    });
-}
-
 struct TUmask {
     explicit TUmask(mode_t mask) : Old(::umask(mask)) {}
     ~TUmask() { ::umask(Old); }
