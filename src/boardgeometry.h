@@ -24,3 +24,7 @@ constexpr TSlotPosition SlotPosition(int slot) {
         return {193 + 50 * (slot - 5), 7};
     return {478 + 5 * (slot - 10), 68 + 59 * (slot - 10)};
 }
+
+// The entry slot that a pointer position aims at, or -1 where none does. The
+// bands are bounds of their own, not computed from the cells.
+int SlotAtPointer(int x, int y);

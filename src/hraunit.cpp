@@ -35,54 +35,6 @@ TPlatform TPlatform::System() {
             }};
 }
 
-int SlotAtPointer(int x, int y) {
-    // The side bands, from the bottom band up; slot numbers left and right.
-    int left = -1;
-    int right = -1;
-    if (y > 304) {
-        left = 0;
-        right = 14;
-    } else if (y > 245) {
-        left = 1;
-        right = 13;
-    } else if (y > 186) {
-        left = 2;
-        right = 12;
-    } else if (y > 127) {
-        left = 3;
-        right = 11;
-    } else if (y > 67) {
-        left = 4;
-        right = 10;
-    }
-    int slot = -1;
-    if (left >= 0) {
-        if (x < 160)
-            slot = left;
-        if (x > 480)
-            slot = right;
-    }
-    // The top strips depend on x alone.
-    if (x > 192) {
-        if (x < 244)
-            slot = 5;
-        else if (x < 294)
-            slot = 6;
-        else if (x < 344)
-            slot = 7;
-        else if (x < 394)
-            slot = 8;
-        else if (x < 444)
-            slot = 9;
-    }
-    return slot;
-}
-
-int RunPoints(int n, int type, int depth) {
-    static constexpr int Base[7] = {10, 20, 30, 40, 70, 100, 150};
-    return Base[type] * (n - 2) * depth;
-}
-
 std::string VYMAZMEDZ(const std::string& NICK) {
     std::string result = NICK;
     for (char& c : result)
@@ -203,18 +155,6 @@ void THra::FillBoard() {
             cell = Random(7);
 }
 
-bool THra::BoardHasLineOfThree() const {
-    for (int i = 0; i < 5; ++i)
-        for (int j = 1; j <= 3; ++j)
-            if (POLE[i][j - 1] == POLE[i][j] && POLE[i][j] == POLE[i][j + 1])
-                return true;
-    for (int j = 0; j < 5; ++j)
-        for (int i = 1; i <= 3; ++i)
-            if (POLE[i - 1][j] == POLE[i][j] && POLE[i][j] == POLE[i + 1][j])
-                return true;
-    return false;
-}
-
 void THra::VYTVORPOLE() {
     RandGen.seed(Platform.TickCount());
     FillBoard();
@@ -225,7 +165,7 @@ void THra::VYTVORPOLE() {
 void THra::KONTROLAPOLA() {
     // Filling again until the board passes keeps every passing board
     // equally likely.
-    while (BoardHasLineOfThree())
+    while (HasLineOfThree(POLE))
         FillBoard();
 }
 
@@ -272,23 +212,19 @@ void THra::PUSHKAMEN() {
 
 void THra::POSUNVPRAVO() {
     if (KROK == 2) {
-        const int r = 4 - KAMEN->POZ;
+        const int r = FedRow(KAMEN->POZ);
         int POM = EmptyCell;
-        int MEDZ = -1;
-        for (int c = 0; c <= 4 && MEDZ < 0; ++c)
-            if (POLE[r][c] == EmptyCell)
-                MEDZ = c;
+        int MEDZ = FirstGap(POLE, r, TRowEntry::Left);
         if (MEDZ < 0) {
             POM = POLE[r][4];
             MEDZ = 4;
-            NASTAVKAMEN(14 - KAMEN->POZ);
+            NASTAVKAMEN(OppositeSlot(KAMEN->POZ));
         } else {
             KAMEN->C2->hide();
         }
         if (MEDZ > 0) {
-            for (int c = MEDZ; c >= 1; --c)
-                POLE[r][c] = POLE[r][c - 1];
-            if (r < 4 && POLE[r + 1][MEDZ] == EmptyCell) {
+            PushRow(POLE, r, TRowEntry::Left, MEDZ);
+            if (OverEmptyCell(POLE, r, MEDZ)) {
                 POLE[r][0] = KAMEN->TYP;
                 VYKRESLIPOLE();
                 GRAVITACIA_STLPEC(MEDZ);
@@ -298,7 +234,7 @@ void THra::POSUNVPRAVO() {
         if (POM != EmptyCell)
             KAMEN->PREKRESLI(POM, &BMP[POM]);
         VYKRESLIPOLE();
-        if (r < 4 && POLE[r + 1][0] == EmptyCell) {
+        if (OverEmptyCell(POLE, r, 0)) {
             GRAVITACIA_STLPEC(0);
             VYKRESLIPOLE();
         }
@@ -309,23 +245,19 @@ void THra::POSUNVPRAVO() {
 
 void THra::POSUNVLAVO() {
     if (KROK == 2) {
-        const int r = KAMEN->POZ - 10;
+        const int r = FedRow(KAMEN->POZ);
         int POM = EmptyCell;
-        int MEDZ = -1;
-        for (int c = 4; c >= 0 && MEDZ < 0; --c)
-            if (POLE[r][c] == EmptyCell)
-                MEDZ = c;
+        int MEDZ = FirstGap(POLE, r, TRowEntry::Right);
         if (MEDZ < 0) {
             POM = POLE[r][0];
             MEDZ = 0;
-            NASTAVKAMEN(14 - KAMEN->POZ);
+            NASTAVKAMEN(OppositeSlot(KAMEN->POZ));
         } else {
             KAMEN->C2->hide();
         }
         if (MEDZ < 4) {
-            for (int c = MEDZ; c <= 3; ++c)
-                POLE[r][c] = POLE[r][c + 1];
-            if (r < 4 && POLE[r + 1][MEDZ] == EmptyCell) {
+            PushRow(POLE, r, TRowEntry::Right, MEDZ);
+            if (OverEmptyCell(POLE, r, MEDZ)) {
                 POLE[r][4] = KAMEN->TYP;
                 VYKRESLIPOLE();
                 GRAVITACIA_STLPEC(MEDZ);
@@ -335,7 +267,7 @@ void THra::POSUNVLAVO() {
         if (POM != EmptyCell)
             KAMEN->PREKRESLI(POM, &BMP[POM]);
         VYKRESLIPOLE();
-        if (r < 4 && POLE[r + 1][4] == EmptyCell) {
+        if (OverEmptyCell(POLE, r, 4)) {
             GRAVITACIA_STLPEC(4);
             VYKRESLIPOLE();
         }
@@ -345,25 +277,20 @@ void THra::POSUNVLAVO() {
 }
 
 void THra::POSUNDOLE() {
-    const int STLPEC = KAMEN->POZ - 5;
+    const int STLPEC = FedColumn(KAMEN->POZ);
     if (KROK == 2) {
-        if (POLE[0][STLPEC] != EmptyCell) {
-            // Full column: the bottom stone leaves the board; the stone goes
-            // in at the next step.
-            POLE[4][STLPEC] = EmptyCell;
+        if (ColumnFull(POLE, STLPEC)) {
+            // The bottom stone leaves the board; the stone goes in at the
+            // next step.
+            RemoveBottomStone(POLE, STLPEC);
         } else {
-            int i = 1;
-            while (i <= 4 && POLE[i][STLPEC] == EmptyCell)
-                ++i;
-            POLE[i - 1][STLPEC] = KAMEN->TYP;
+            DropOntoColumn(POLE, STLPEC, KAMEN->TYP);
             KAMEN->C2->hide();
             KROK = 3;
         }
         VYKRESLIPOLE();
     } else if (KROK == 3) {
-        for (int i = 4; i >= 1; --i)
-            POLE[i][STLPEC] = POLE[i - 1][STLPEC];
-        POLE[0][STLPEC] = KAMEN->TYP;
+        PushColumnDown(POLE, STLPEC, KAMEN->TYP);
         KAMEN->C2->hide();
         VYKRESLIPOLE();
     }
@@ -371,75 +298,26 @@ void THra::POSUNDOLE() {
 
 void THra::GRAVITACIA_STLPEC(int J) {
     WAIT(400);
-    int i = 4;
-    while (i >= 0 && POLE[i][J] != EmptyCell)
-        --i;
-    if (i < 0)
-        return;
-    int MEDZ = 0;
-    for (int k = i; k >= 0 && POLE[k][J] == EmptyCell; --k)
-        ++MEDZ;
-    for (int row = i - MEDZ; row >= 0; --row)
-        if (POLE[row][J] != EmptyCell) {
-            POLE[row + MEDZ][J] = POLE[row][J];
-            POLE[row][J] = EmptyCell;
-        }
+    CloseLowestGap(POLE, J);
 }
 
 void THra::NAJDI_NTICE(int POCETNTIC) {
-    for (int i = 0; i <= 4; ++i)
-        for (int j = 1; j <= 3; ++j)
-            if (POLE[i][j - 1] == POLE[i][j] && POLE[i][j] == POLE[i][j + 1] &&
-                POLE[i][j] != EmptyCell) {
-                int N = 3;
-                for (int k = j + 2; k <= 4; ++k)
-                    if (POLE[i][k] == POLE[i][j] && POLE[i][k - 1] == POLE[i][k])
-                        ++N;
-                const int d = POCETNTIC + 1;
-                ODSTRAN_GRAVITACIA(i, i, j - 1, j + N - 2, N, d);
-                NAJDI_NTICE(d);
-                return;
-            }
-    for (int j = 0; j <= 4; ++j)
-        for (int i = 1; i <= 3; ++i)
-            if (POLE[i - 1][j] == POLE[i][j] && POLE[i][j] == POLE[i + 1][j] &&
-                POLE[i][j] != EmptyCell) {
-                int N = 3;
-                for (int k = i + 2; k <= 4; ++k)
-                    if (POLE[k][j] == POLE[i][j] && POLE[k - 1][j] == POLE[k][j])
-                        ++N;
-                const int d = POCETNTIC + 1;
-                ODSTRAN_GRAVITACIA(i - 1, i + N - 2, j, j, N, d);
-                NAJDI_NTICE(d);
-                return;
-            }
+    const std::optional<TRun> run = FirstRun(POLE);
+    if (!run)
+        return;
+    const int d = POCETNTIC + 1;
+    ODSTRAN_GRAVITACIA(run->IZ, run->IK, run->JZ, run->JK, run->N, d);
+    NAJDI_NTICE(d);
 }
 
 void THra::ODSTRAN_GRAVITACIA(int IZ, int IK, int JZ, int JK, int N, int CISNTICE) {
+    const TRun run{IZ, IK, JZ, JK, N};
     WAIT(400);
-    if (IZ != IK) {
-        const int c = JZ;
-        OBODUJ(IK - IZ + 1, POLE[IZ][c], CISNTICE);
-        for (int i = IZ; i <= IK; ++i)
-            POLE[i][c] = EmptyCell;
-        VYKRESLIPOLE();
-        for (int i = IZ - 1; i >= 0; --i)
-            if (POLE[i][c] != EmptyCell) {
-                POLE[i + N][c] = POLE[i][c];
-                POLE[i][c] = EmptyCell;
-            }
-    } else {
-        const int r = IZ;
-        OBODUJ(JK - JZ + 1, POLE[r][JZ], CISNTICE);
-        for (int j = JZ; j <= JK; ++j)
-            POLE[r][j] = EmptyCell;
-        VYKRESLIPOLE();
-        for (int j = JZ; j <= JK; ++j) {
-            for (int k = r; k >= 1; --k)
-                POLE[k][j] = POLE[k - 1][j];
-            POLE[0][j] = EmptyCell;
-        }
-    }
+    // The stone type is read before the run's cells are emptied.
+    OBODUJ(RunLength(run), POLE[IZ][JZ], CISNTICE);
+    ClearRun(POLE, run);
+    VYKRESLIPOLE();
+    FallIntoRun(POLE, run);
     WAIT(400);
     VYKRESLIPOLE();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boardgeometry.h"
+#include "rules.h"
 
 #include <QImage>
 #include <QString>
@@ -27,12 +28,6 @@ struct TPlatform {
     static TPlatform System();
 };
 
-constexpr int EmptyCell = 7;
-
-// The entry slot that a pointer position aims at, or -1 where none does.
-int SlotAtPointer(int x, int y);
-// Points of one run of n stones of the given type at the given chain depth.
-int RunPoints(int n, int type, int depth);
 // The name with every space replaced by '_', for the space-separated history.
 std::string VYMAZMEDZ(const std::string& NICK);
 
@@ -102,7 +97,6 @@ private:
 
     // Random(n): 0..n-1, every value equally likely.
     int Random(int n);
-    bool BoardHasLineOfThree() const;
     void FillBoard();
 
     TPlatform Platform;
@@ -126,7 +120,7 @@ private:
     std::int32_t BODY1 = 0;
     std::int32_t BODY2 = 0;
     std::int32_t BODLIMIT = 0;
-    std::int32_t POLE[5][5] = {};
+    TPole POLE{};
     QImage PNG;
     QImage PNG1;
     QImage PNG2;

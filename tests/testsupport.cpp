@@ -7,47 +7,6 @@
 
 #include "toolkit/graphics.h"
 
-TBoard ParseBoard(const std::string& text) {
-    TBoard board{};
-    int n = 0;
-    for (char c : text) {
-        if (c == ' ' || c == '/' || c == '\n')
-            continue;
-        if (n >= 25)
-            qFatal("board text has more than 25 cells: %s", text.c_str());
-        board[n / 5][n % 5] = c == '.' ? EmptyCell : c - '0';
-        ++n;
-    }
-    if (n != 25)
-        qFatal("board text has %d cells: %s", n, text.c_str());
-    return board;
-}
-
-std::string FormatBoard(const TBoard& board) {
-    std::string text;
-    for (int i = 0; i < 5; ++i) {
-        if (i > 0)
-            text += '/';
-        for (int j = 0; j < 5; ++j)
-            text += board[i][j] == EmptyCell ? '.' : static_cast<char>('0' + board[i][j]);
-    }
-    return text;
-}
-
-TBoard THraTestAccess::Board(const THra& game) {
-    TBoard board{};
-    for (int i = 0; i < 5; ++i)
-        for (int j = 0; j < 5; ++j)
-            board[i][j] = game.POLE[i][j];
-    return board;
-}
-
-void THraTestAccess::SetBoard(THra& game, const TBoard& board) {
-    for (int i = 0; i < 5; ++i)
-        for (int j = 0; j < 5; ++j)
-            game.POLE[i][j] = board[i][j];
-}
-
 TGameDir::TGameDir(bool withHistory) : Previous(QDir::currentPath()) {
     const QStringList pictures = {"pozadie.png",      "hracnarade.png", "hraccakajuci.png",
                                   "sipkacerveny.png", "sipkamodry.png", "kamene.bmp",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "boardtext.h"
 #include "hraunit.h"
 #include "toolkit/tapplication.h"
 #include "unit1.h"
@@ -17,17 +18,10 @@
 #include <string>
 #include <vector>
 
-using TBoard = std::array<std::array<int, 5>, 5>;
-
-// A board written as five rows of five characters, top row first: a digit is
-// a stone type, '.' an empty cell; spaces and '/' between cells are ignored.
-TBoard ParseBoard(const std::string& text);
-std::string FormatBoard(const TBoard& board);
-
 // Reaches the game object's private state.
 struct THraTestAccess {
-    static TBoard Board(const THra& game);
-    static void SetBoard(THra& game, const TBoard& board);
+    static TBoard Board(const THra& game) { return game.POLE; }
+    static void SetBoard(THra& game, const TBoard& board) { game.POLE = board; }
     static bool PlayerOneOnMove(const THra& game) { return game.PRVY; }
     static void SetPlayerOneOnMove(THra& game, bool first) { game.PRVY = first; }
     static int Points1(const THra& game) { return game.BODY1; }

@@ -6,18 +6,6 @@
 #include <map>
 
 namespace {
-bool HasLineOfThree(const TBoard& b) {
-    for (int i = 0; i < 5; ++i)
-        for (int j = 1; j <= 3; ++j)
-            if (b[i][j - 1] == b[i][j] && b[i][j] == b[i][j + 1])
-                return true;
-    for (int j = 0; j < 5; ++j)
-        for (int i = 1; i <= 3; ++i)
-            if (b[i - 1][j] == b[i][j] && b[i][j] == b[i + 1][j])
-                return true;
-    return false;
-}
-
 bool HasDiagonalThree(const TBoard& b) {
     for (int i = 1; i <= 3; ++i)
         for (int j = 1; j <= 3; ++j)

@@ -93,6 +93,25 @@ class TestHistory : public QObject {
     Q_OBJECT
 
 private slots:
+    // Names are made fit for the space-separated history line.
+    void namesForHistory_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("no spaces") << QByteArray("Hráč1") << QByteArray("Hráč1");
+        QTest::newRow("three words") << QByteArray("a b c") << QByteArray("a_b_c");
+        QTest::newRow("leading and trailing") << QByteArray(" ab ") << QByteArray("_ab_");
+        QTest::newRow("one space") << QByteArray(" ") << QByteArray("_");
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+        QTest::newRow("tab kept") << QByteArray("a\tb") << QByteArray("a\tb");
+    }
+    void namesForHistory() {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, written);
+        const std::string original = name.toStdString();
+        QCOMPARE(QByteArray::fromStdString(VYMAZMEDZ(original)), written);
+        QCOMPARE(QByteArray::fromStdString(original), name);
+    }
+
     void record_data() {
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QString>("name1");

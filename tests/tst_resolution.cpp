@@ -162,29 +162,6 @@ private slots:
         QCOMPARE(Form1->Label2->text(), QString::number(points2));
         QCOMPARE(THraTestAccess::PlayerOneOnMove(*HRA1), playerOne);
     }
-
-    void runPoints_data() {
-        QTest::addColumn<int>("n");
-        QTest::addColumn<int>("type");
-        QTest::addColumn<int>("depth");
-        QTest::addColumn<int>("points");
-        const int atDepthOne[7][3] = {{10, 20, 30},   {20, 40, 60},   {30, 60, 90},
-                                      {40, 80, 120},  {70, 140, 210}, {100, 200, 300},
-                                      {150, 300, 450}};
-        for (int type = 0; type < 7; ++type)
-            for (int n = 3; n <= 5; ++n)
-                QTest::addRow("type %d, %d stones", type, n)
-                    << n << type << 1 << atDepthOne[type][n - 3];
-        QTest::newRow("type 5, 4 stones, depth 3") << 4 << 5 << 3 << 600;
-        QTest::newRow("type 6, 5 stones, depth 8") << 5 << 6 << 8 << 3600;
-    }
-    void runPoints() {
-        QFETCH(int, n);
-        QFETCH(int, type);
-        QFETCH(int, depth);
-        QFETCH(int, points);
-        QCOMPARE(RunPoints(n, type, depth), points);
-    }
 };
 
 TARVELO_TEST_MAIN(TestResolution)

@@ -1,0 +1,30 @@
+#include "boardtext.h"
+
+#include <QtGlobal>
+
+TBoard ParseBoard(const std::string& text) {
+    TBoard board{};
+    int n = 0;
+    for (char c : text) {
+        if (c == ' ' || c == '/' || c == '\n')
+            continue;
+        if (n >= 25)
+            qFatal("board text has more than 25 cells: %s", text.c_str());
+        board[n / 5][n % 5] = c == '.' ? EmptyCell : c - '0';
+        ++n;
+    }
+    if (n != 25)
+        qFatal("board text has %d cells: %s", n, text.c_str());
+    return board;
+}
+
+std::string FormatBoard(const TBoard& board) {
+    std::string text;
+    for (int i = 0; i < 5; ++i) {
+        if (i > 0)
+            text += '/';
+        for (int j = 0; j < 5; ++j)
+            text += board[i][j] == EmptyCell ? '.' : static_cast<char>('0' + board[i][j]);
+    }
+    return text;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "rules.h"
+
+#include <string>
+
+using TBoard = TPole;
+
+// A board written as five rows of five characters, top row first: a digit is
+// a stone type, '.' an empty cell; spaces and '/' between cells are ignored.
+TBoard ParseBoard(const std::string& text);
+// The board in the "...../....." form, rows joined by '/'.
+std::string FormatBoard(const TBoard& board);
