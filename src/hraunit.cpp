@@ -1,5 +1,6 @@
 #include "hraunit.h"
 
+#include "screenlayout.h"
 #include "toolkit/graphics.h"
 #include "toolkit/textfile.h"
 #include "toolkit/timage.h"
@@ -20,8 +21,8 @@
 
 namespace {
 const char* const HistoryFileName = "Historiazapasov.txt";
-const QColor EvenRowColor(252, 213, 180); // 0xB4D5FC as 0xBBGGRR
-const QColor OddRowColor(253, 233, 217);  // 0xD9E9FD
+const QColor EvenRowColor = QColor::fromRgb(HistoryEvenRowRgb);
+const QColor OddRowColor = QColor::fromRgb(HistoryOddRowRgb);
 } // namespace
 
 TPlatform TPlatform::System() {
@@ -119,15 +120,15 @@ void THra::NOVYTAH() {
     KAMEN->C2->show();
     KROK = 0;
     if (PRVY) {
-        HRAC2->move(8, HRAC2->y());
-        HRAC1->move(464, HRAC1->y());
-        SIPKA->move(340, SIPKA->y());
+        HRAC2->move(PanelXPlayer1, HRAC2->y());
+        HRAC1->move(PanelXPlayer2, HRAC1->y());
+        SIPKA->move(ArrowXPlayer2, SIPKA->y());
         PNG3 = LoadPicture("sipkamodry.png");
         SIPKA->Canvas().Draw(0, 0, PNG3);
     } else {
-        HRAC1->move(8, HRAC1->y());
-        HRAC2->move(464, HRAC2->y());
-        SIPKA->move(264, SIPKA->y());
+        HRAC1->move(PanelXPlayer1, HRAC1->y());
+        HRAC2->move(PanelXPlayer2, HRAC2->y());
+        SIPKA->move(ArrowXPlayer1, SIPKA->y());
         PNG3 = LoadPicture("sipkacerveny.png");
         SIPKA->Canvas().Draw(0, 0, PNG3);
     }
@@ -370,13 +371,13 @@ void THra::HISTORIA() {
         return field;
     };
     int i = 0;
-    while (!F.Eof() && i < 10) {
+    while (!F.Eof() && i < HistoryRows) {
         QString rest = QString::fromUtf8(F.ReadLn());
         canvas.BrushColor = i % 2 == 0 ? EvenRowColor : OddRowColor;
-        const int y = 29 + 24 * i;
-        canvas.TextOut(15, y, takeField(rest));
-        canvas.TextOut(100, y, takeField(rest));
-        canvas.TextOut(175, y, rest);
+        const int y = HistoryFirstRowY + HistoryRowHeight * i;
+        canvas.TextOut(HistoryColumnX[0], y, takeField(rest));
+        canvas.TextOut(HistoryColumnX[1], y, takeField(rest));
+        canvas.TextOut(HistoryColumnX[2], y, rest);
         ++i;
     }
     F.Close();

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "boardgeometry.h"
+#include "screenlayout.h"
 
 // Window geometry the pictures are drawn for. The game places its controls at
 // these fixed positions, so the background leaves room for them.
@@ -53,15 +54,15 @@ inline QRect slotRect(int slot) {
     return QRect(slotTopLeft[static_cast<std::size_t>(slot)], QSize(cellWidth, cellHeight));
 }
 
-constexpr std::array<int, 2> panelX = {8, 464};
+constexpr std::array<int, 2> panelX = {PanelXPlayer1, PanelXPlayer2};
 constexpr int panelY = 8;
 constexpr QSize onMovePanelSize(170, 29);
 constexpr QSize waitingPanelSize(171, 29);
 
 constexpr int arrowSize = 29;
 constexpr int arrowY = 370;
-constexpr int redArrowX = 264;
-constexpr int blueArrowX = 340;
+constexpr int redArrowX = ArrowXPlayer1;
+constexpr int blueArrowX = ArrowXPlayer2;
 
 constexpr QPoint clockPos(312, 370);
 
@@ -74,17 +75,20 @@ constexpr QPoint points2Pos(576, 10);
 // background must be one plain colour there.
 inline std::array<QRect, 5> flatGroundAreas() {
     return {
-        QRect(QPoint(8, 8), QPoint(178, 36)),      QRect(QPoint(464, 8), QPoint(635, 36)),
-        QRect(QPoint(264, 370), QPoint(292, 398)), QRect(QPoint(340, 370), QPoint(368, 398)),
+        // Either panel stands at either place: the wider one's size.
+        QRect(QPoint(panelX[0], panelY), waitingPanelSize),
+        QRect(QPoint(panelX[1], panelY), waitingPanelSize),
+        QRect(redArrowX, arrowY, arrowSize, arrowSize),
+        QRect(blueArrowX, arrowY, arrowSize, arrowSize),
         QRect(QPoint(300, 365), QPoint(340, 400)),
     };
 }
 
 constexpr QSize historySize(245, 269);
-constexpr std::array<int, 3> historyColumnX = {15, 100, 175};
-constexpr int historyFirstRowY = 29;
-constexpr int historyRowHeight = 24;
-constexpr int historyRows = 10;
+constexpr std::array<int, 3> historyColumnX = HistoryColumnX;
+constexpr int historyFirstRowY = HistoryFirstRowY;
+constexpr int historyRowHeight = HistoryRowHeight;
+constexpr int historyRows = HistoryRows;
 
 constexpr QSize pauseSize(640, 480);
 

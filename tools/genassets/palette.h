@@ -4,6 +4,9 @@
 
 #include <array>
 
+#include "rules.h"
+#include "screenlayout.h"
+
 // "Midnight and brass": a deep navy ground that keeps red, aqua and silver
 // text legible, brass for frames and lettering, jewel tones for the stones.
 namespace palette {
@@ -40,8 +43,9 @@ inline const QColor paper(0xfc, 0xf3, 0xb4);
 inline const QColor paperEdge(0xe9, 0xd8, 0x7c);
 inline const QColor ink(0x1f, 0x36, 0x8c);
 
-inline const QColor peachEven(252, 213, 180);
-inline const QColor peachOdd(253, 233, 217);
+// The game's history row backgrounds, which the bands of its table take up.
+inline const QColor peachEven = QColor::fromRgb(HistoryEvenRowRgb);
+inline const QColor peachOdd = QColor::fromRgb(HistoryOddRowRgb);
 inline const QColor historyPaper(0xff, 0xf8, 0xf1);
 inline const QColor historyBrown(0x6b, 0x3a, 0x1e);
 inline const QColor historyRule(0xe3, 0xb6, 0x92);
@@ -71,6 +75,7 @@ inline const std::array<StoneColours, 7> stones = {{
      QColor(0x5a, 0x39, 0x02)},
 }};
 
-inline const std::array<int, 7> stonePoints = {10, 20, 30, 40, 70, 100, 150};
+// The legend shows the points of a run of three of each type, as scored.
+inline const std::array<int, 7> stonePoints = StonePoints;
 
 } // namespace palette
