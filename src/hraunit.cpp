@@ -14,9 +14,7 @@
 #include <QMessageBox>
 #include <QPainter>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -24,17 +22,6 @@ const char* const HistoryFileName = "Historiazapasov.txt";
 const QColor EvenRowColor = QColor::fromRgb(HistoryEvenRowRgb);
 const QColor OddRowColor = QColor::fromRgb(HistoryOddRowRgb);
 } // namespace
-
-TPlatform TPlatform::System() {
-    return {[] {
-                using namespace std::chrono;
-                return static_cast<std::uint32_t>(
-                    duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-            },
-            [](int milliseconds) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-            }};
-}
 
 std::string VYMAZMEDZ(const std::string& NICK) {
     std::string result = NICK;

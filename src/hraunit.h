@@ -2,13 +2,13 @@
 
 #include "boardgeometry.h"
 #include "rules.h"
+#include "toolkit/platform.h"
 
 #include <QImage>
 #include <QString>
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -19,15 +19,6 @@ class TCanvas;
 class TImage;
 class TTimer;
 
-// What a game takes from the machine: the millisecond clock that seeds each
-// new board, and the sleep of the pauses that show a move step by step.
-struct TPlatform {
-    std::function<std::uint32_t()> TickCount;
-    std::function<void(int milliseconds)> Sleep;
-
-    static TPlatform System();
-};
-
 // The name with every space replaced by '_', for the space-separated history.
 std::string VYMAZMEDZ(const std::string& NICK);
 
@@ -35,15 +26,19 @@ std::string VYMAZMEDZ(const std::string& NICK);
 // in its own image control at one of the fifteen entry slots.
 class TKamen {
 public:
+    // Draws tile B of stone type INDEX in the image OBR and shows it; the
+    // stone waits at slot 14, where the turn change that follows moves it.
     TKamen(TImage* OBR, int INDEX, const QImage* B);
+    // Redraw: gives the stone another type and draws its tile; the image
+    // keeps its place and visibility.
     void PREKRESLI(int INDEX, const QImage* B);
 
 private:
     friend class THra;
     friend struct THraTestAccess;
 
-    int POZ = 14;
-    int TYP = 0;
+    int POZ = 14;                // the entry slot 0..14 where the stone waits
+    int TYP = 0;                 // its stone type 0..6
     const QImage* BMP = nullptr; // one of the game's tiles, not owned
     TImage* C2 = nullptr;        // the waiting-stone image, not owned
 };
@@ -52,6 +47,15 @@ private:
 // controls of the main window it draws on and switches (none of them owned).
 class THra {
 public:
+    // Loads the pictures, cuts the seven stone tiles, makes and draws a
+    // board without a line of three, draws who moves first, and starts the
+    // first turn. CC is the board image, IMAGE2 the waiting stone's,
+    // HRAC11 and HRAC22 the on-move and waiting panels, SIPKAA the turn
+    // arrow, PAUZA the pause picture, LABEL1 and LABEL2 the players' points,
+    // LABEL3 and LABEL4 their names; TAHLIMIT1 is the seconds per move (0 for
+    // none), BODLIMIT1 the winning difference; CAS1 drives the insertion,
+    // CAS2 is the move clock, MENUITEM4 "Pokračovať". A picture that cannot
+    // be loaded throws, and nothing is left made.
     THra(TImage* CC, TImage* IMAGE2, TImage* HRAC11, TImage* HRAC22, TImage* SIPKAA, TImage* PAUZA,
          QLabel* LABEL1, QLabel* LABEL2, QLabel* LABEL3, QLabel* LABEL4, int TAHLIMIT1,
          int BODLIMIT1, TTimer* CAS1, TTimer* CAS2, QAction* MENUITEM4,
@@ -60,73 +64,116 @@ public:
     THra(const THra&) = delete;
     THra& operator=(const THra&) = delete;
 
+    // New move: the turn change (a new waiting stone at slot 14, KROK back
+    // to 0, panels and arrow for the player who moves next), then the
+    // end-of-match check, which stops the match and records it once the
+    // lead reaches BODLIMIT.
     void NOVYTAH();
 
+    // Create board: seeds the generator from the clock, fills the board
+    // with random stones until no three stand in a line, and draws it.
     void VYTVORPOLE();
+    // Check board: fills the board again while it holds three equal stones
+    // in a row or a column.
     void KONTROLAPOLA();
+    // Draw board: the background, then every stone of POLE, on the board
+    // image; it reaches the screen at the next repaint.
     void VYKRESLIPOLE();
+    // Set stone: the waiting stone waits at slot POZ, and its image moves
+    // there.
     void NASTAVKAMEN(int POZ);
+    // The pause of a move: repaints the window at once, then blocks for
+    // MILLISEC milliseconds without handling events.
     void WAIT(int MILLISEC);
 
+    // Move stone: aims the waiting stone at the slot under the pointer at
+    // (X, Y) of the board image; where no slot is aimed, nothing changes.
     void POHNIKAMEN(int X, int Y);
+    // The player asks for the insertion (KLIK); the move cycle starts it.
     void CLICK();
 
+    // Push stone: one step of the insertion, one per tick of the move
+    // cycle; advances KROK and runs the routine of the stone's side.
     void PUSHKAMEN();
+    // Shift right: at KROK 2 the push from a left slot up to the row's
+    // first gap, with any fall; at KROK 3 the image is hidden.
     void POSUNVPRAVO();
+    // Shift left: the same from a right slot.
     void POSUNVLAVO();
+    // Shift down: the drop from a top slot. At KROK 2 the stone lands in a
+    // column with room (and KROK skips to 3), or a full column loses its
+    // bottom stone; at KROK 3 the full column moves down and takes it.
     void POSUNDOLE();
+    // Gravity of column J: a pause, then the column's lowest gap closes.
+    // Draws nothing; the caller does.
     void GRAVITACIA_STLPEC(int J);
 
+    // Find n-tuples: removes the first run on the board and searches again
+    // until none is left. POCETNTIC is the chain depth reached so far.
     void NAJDI_NTICE(int POCETNTIC);
+    // Remove, gravity: scores the run over rows IZ..IK and columns JZ..JK,
+    // of N stones at chain depth CISNTICE, empties it and lets the stones
+    // above it fall, pausing on the board before and with the run emptied.
     void ODSTRAN_GRAVITACIA(int IZ, int IK, int JZ, int JK, int N, int CISNTICE);
+    // Award points: the points of a run of N stones of type TYP at chain
+    // depth CISNTICE go to the player on move, whose label shows the total.
     void OBODUJ(int N, int TYP, int CISNTICE);
 
+    // Write to file: this match goes to the top of the history file, which
+    // keeps at most nine earlier lines; the file must exist.
     void ZAPISDOSUBORU();
+    // History: shows the history window and draws its table afresh from
+    // the history file.
     void HISTORIA();
 
+    // Pause or resume: the move clock and the pause picture switch
+    // together; the pause has no other state.
     void PAUZA();
+    // Settings: shows the settings dialog.
     void NASTAVENIA();
 
-    bool KLIK = false;
-    bool KONIEC = false;
-    std::int32_t KROK = 0;
-    std::int32_t TAHLIMIT = 0;
+    bool KLIK = false;         // click: the player has asked for an insertion
+    bool KONIEC = false;       // end: the match is over, for good
+    std::int32_t KROK = 0;     // step of the insertion in progress, 0 between moves
+    std::int32_t TAHLIMIT = 0; // move limit: seconds per move, 0 for none
 
 private:
     friend struct THraTestAccess;
 
     // Random(n): 0..n-1, every value equally likely.
     int Random(int n);
+    // One fill of the board with random stones, row by row.
     void FillBoard();
 
     TPlatform Platform;
     std::mt19937 RandGen;
 
-    TCanvas* C = nullptr;
-    TImage* IMAGE = nullptr;
-    TImage* HRAC1 = nullptr;
-    TImage* HRAC2 = nullptr;
-    TImage* SIPKA = nullptr;
-    TImage* PAUZAIMG = nullptr;
-    bool PRVY = false;
+    TCanvas* C = nullptr;       // the board image's canvas
+    TImage* IMAGE = nullptr;    // the board image
+    TImage* HRAC1 = nullptr;    // the on-move panel, behind the name of the player on move
+    TImage* HRAC2 = nullptr;    // the waiting panel, behind the other name
+    TImage* SIPKA = nullptr;    // the turn arrow
+    TImage* PAUZAIMG = nullptr; // the pause picture
+    bool PRVY = false;          // first: player 1 is on move
     std::unique_ptr<TKamen> KAMEN;
-    QLabel* BODYLAB1 = nullptr;
-    QLabel* BODYLAB2 = nullptr;
-    QLabel* NAZOVHRACA1 = nullptr;
-    QLabel* NAZOVHRACA2 = nullptr;
-    std::array<QImage, 7> BMP;
-    std::int32_t PX = 0;
+    QLabel* BODYLAB1 = nullptr;    // points of player 1
+    QLabel* BODYLAB2 = nullptr;    // points of player 2
+    QLabel* NAZOVHRACA1 = nullptr; // name of player 1
+    QLabel* NAZOVHRACA2 = nullptr; // name of player 2
+    std::array<QImage, 7> BMP;     // the stone tiles, one per type
+    std::int32_t PX = 0;           // the board's origin, set by each drawing
     std::int32_t PY = 0;
-    std::int32_t BODY1 = 0;
-    std::int32_t BODY2 = 0;
-    std::int32_t BODLIMIT = 0;
-    TPole POLE{};
-    QImage PNG;
-    QImage PNG1;
-    QImage PNG2;
-    QImage PNG3;
-    std::unique_ptr<QImage> PNG4;
-    TTimer* TIMER1 = nullptr;
+    std::int32_t BODY1 = 0;       // points of player 1
+    std::int32_t BODY2 = 0;       // points of player 2
+    std::int32_t BODLIMIT = 0;    // the lead that ends the match
+    TPole POLE{};                 // field: the board
+    QImage PNG;                   // the board background
+    QImage PNG1;                  // the on-move panel's picture
+    QImage PNG2;                  // the waiting panel's picture
+    QImage PNG3;                  // the arrow of the player on move, read at every turn change
+    std::unique_ptr<QImage> PNG4; // the history window's picture, once it has been shown
+    TTimer* TIMER1 = nullptr;     // drives the insertion, one step a tick
+    // The move clock; see TForm1::Timer2 for its Tag.
     TTimer* TIMER2 = nullptr;
-    QAction* POKRACOVAT = nullptr;
+    QAction* POKRACOVAT = nullptr; // continue: the menu item "Pokračovať"
 };

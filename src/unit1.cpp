@@ -78,8 +78,7 @@ void TForm1::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void TForm1::FormKeyUp(int Key) {
-    constexpr int VK_P = 80;
-    if (Key == VK_P && HRA1 && !HRA1->KONIEC)
+    if (Key == Qt::Key_P && HRA1 && !HRA1->KONIEC)
         HRA1->PAUZA();
 }
 

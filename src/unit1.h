@@ -35,7 +35,14 @@ public:
 
     // Winning difference for the next new game.
     std::int32_t ROZDIEL = 0;
+    // The move cycle: every 400 ms tick makes one step of the insertion,
+    // and the tick after the last step resolves the runs and changes turn.
     TTimer* Timer1;
+    // The move clock, ticking once a second while a move limit is set. Its
+    // Tag has two uses: during a match, the seconds left in the current move
+    // (at 0 the clock clicks for the player); between games, the move limit
+    // that the settings dialog chose and the next new game takes as its
+    // TAHLIMIT.
     TTimer* Timer2;
     // The clock and sleep that every game of this window uses.
     TPlatform Platform = TPlatform::System();

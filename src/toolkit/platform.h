@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+// What a game takes from the machine: the millisecond clock that seeds each
+// new board, and the sleep of the pauses that show a move step by step.
+struct TPlatform {
+    std::function<std::uint32_t()> TickCount;
+    std::function<void(int milliseconds)> Sleep;
+
+    // The machine's steady millisecond clock and the thread's sleep.
+    static TPlatform System();
+};
