@@ -97,7 +97,7 @@ THra::THra(TImage* CC, TImage* IMAGE2, TImage* HRAC11, TImage* HRAC22, TImage* S
 THra::~THra() = default;
 
 int THra::Random(int n) {
-    return std::uniform_int_distribution<int>(0, n - 1)(RandGen);
+    return RandGen.Next(n);
 }
 
 void THra::NOVYTAH() {
@@ -144,7 +144,7 @@ void THra::FillBoard() {
 }
 
 void THra::VYTVORPOLE() {
-    RandGen.seed(Platform.TickCount());
+    RandGen.Seed(Platform.TickCount());
     FillBoard();
     KONTROLAPOLA();
     VYKRESLIPOLE();

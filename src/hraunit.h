@@ -3,6 +3,7 @@
 #include "boardgeometry.h"
 #include "rules.h"
 #include "toolkit/platform.h"
+#include "toolkit/random.h"
 
 #include <QImage>
 #include <QString>
@@ -10,7 +11,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <string>
 
 class QAction;
@@ -146,7 +146,7 @@ private:
     void FillBoard();
 
     TPlatform Platform;
-    std::mt19937 RandGen;
+    TRandom RandGen;
 
     TCanvas* C = nullptr;       // the board image's canvas
     TImage* IMAGE = nullptr;    // the board image
