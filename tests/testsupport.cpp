@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include "toolkit/graphics.h"
 
@@ -48,7 +50,7 @@ TForms::TForms(std::uint32_t seed, bool show) : Seed(seed) {
         if (OnPause)
             OnPause(milliseconds);
         Pauses.Milliseconds.push_back(milliseconds);
-        Pauses.Screens.push_back(Form1->Image1->Canvas().Image().copy());
+        Pauses.Screens.push_back(ShownWindow());
     };
     Application->Guard([] { Form1->FormCreate(); });
     Form2 = new TForm2;
@@ -82,6 +84,15 @@ TModalCatcher::TModalCatcher() {
 }
 
 TModalCatcher::~TModalCatcher() = default;
+
+QImage ShownWindow() {
+    // What the window's backing store holds: what the last repaint put on
+    // the screen, not what the controls would draw now.
+    const QPoint origin = InWindow(QPoint(0, 0));
+    const QPixmap shown = Form1->windowHandle()->screen()->grabWindow(
+        Form1->winId(), origin.x(), origin.y(), Form1->Image1->width(), Form1->Image1->height());
+    return shown.toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 QColor CanvasPixel(const TImage* image, int x, int y) {
     return QColor(image->Canvas().Image().pixel(x, y));

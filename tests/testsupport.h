@@ -57,7 +57,8 @@ private:
     QString Previous;
 };
 
-// What the game's pauses saw: for each one, the board and the board image.
+// What the game's pauses showed: for each one, its length and the main
+// window's client area as it stood on the screen.
 struct TPauseLog {
     std::vector<int> Milliseconds;
     std::vector<QImage> Screens;
@@ -116,6 +117,10 @@ QChar TileShown(const QImage& picture);
 // Reads the board back from a picture of the board image: each cell shows
 // a tile (its type), the background ('.') or something else ('?').
 QString DrawnBoard(const QImage& screen);
+
+// The main window's client area as its last repaint left it on the screen,
+// in the board image's coordinates.
+QImage ShownWindow();
 
 // Pixel colour of a widget's canvas at a point.
 QColor CanvasPixel(const TImage* image, int x, int y);

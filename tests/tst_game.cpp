@@ -113,10 +113,10 @@ private slots:
         QFETCH(std::uint32_t, seed);
         TGameDir dir;
         TForms forms(seed);
-        std::mt19937 generator(seed);
-        const auto random = [&](int n) {
-            return std::uniform_int_distribution<int>(0, n - 1)(generator);
-        };
+        // The game's own generator, seeded as the new board seeds it.
+        TRandom generator;
+        generator.Seed(seed);
+        const auto random = [&](int n) { return generator.Next(n); };
         TBoard board{};
         do
             for (auto& row : board)
@@ -267,7 +267,9 @@ private slots:
         } counter;
         Form1->Image1->installEventFilter(&counter);
         bool timerRan = false;
-        QTimer::singleShot(0, [&] { timerRan = true; });
+        // Dropped with the test, should it fail before the timer has run.
+        QObject scope;
+        QTimer::singleShot(0, &scope, [&] { timerRan = true; });
         int paintsAtPause = -1;
         forms.OnPause = [&](int) { paintsAtPause = counter.Paints; };
         THraTestAccess::SetBoard(*HRA1, ParseBoard("..... ..... ..... ..... 3...."));

@@ -45,7 +45,7 @@ QString Describe(const QString& board, const QString& drawn, int krok, int slot,
 QString Expected(const TStep& step) {
     QStringList pauses;
     for (const QString& pause : step.Pauses)
-        pauses << QString("400 ms: %1 drawn %1").arg(pause);
+        pauses << QString("400 ms: %1 drawn %1, no waiting stone").arg(pause);
     return Describe(step.Board, step.Board, step.Krok, step.Slot, step.Pos, step.Hidden, step.Type,
                     QString(QChar('0' + step.Type)), pauses);
 }
@@ -221,17 +221,32 @@ private slots:
         QCOMPARE(HRA1->KROK, 0);
 
         QStringList pauseBoards;
-        forms.OnPause = [&](int) { pauseBoards << BoardText(THraTestAccess::Board(*HRA1)); };
+        QList<QRect> stonePlaces; // where the waiting-stone image stood at each pause
+        forms.OnPause = [&](int) {
+            pauseBoards << BoardText(THraTestAccess::Board(*HRA1));
+            stonePlaces << Form1->Image2->geometry();
+        };
+        // What a pause's screen shows where the waiting stone stands: the
+        // background when the stone is hidden.
+        const QImage ground = LoadPicture("pozadie.png").convertToFormat(QImage::Format_RGB32);
+        const auto stoneShown = [&](const QImage& screen, const QRect& place) {
+            const QImage shown = screen.copy(place);
+            return shown == ground.copy(place) ? QString("no waiting stone")
+                                               : QString("waiting stone %1").arg(TileShown(shown));
+        };
         for (qsizetype call = 0; call < steps.size(); ++call) {
+            stonePlaces.clear();
             pauseBoards.clear();
             const std::size_t firstPause = forms.Pauses.Screens.size();
             HRA1->PUSHKAMEN();
             QStringList pauses;
             for (std::size_t n = firstPause; n < forms.Pauses.Screens.size(); ++n)
-                pauses << QString("%1 ms: %2 drawn %3")
+                pauses << QString("%1 ms: %2 drawn %3, %4")
                               .arg(forms.Pauses.Milliseconds[n])
                               .arg(pauseBoards.value(qsizetype(n - firstPause)),
-                                   DrawnBoard(forms.Pauses.Screens[n]));
+                                   DrawnBoard(forms.Pauses.Screens[n]),
+                                   stoneShown(forms.Pauses.Screens[n],
+                                              stonePlaces.value(qsizetype(n - firstPause))));
             const QString observed =
                 Describe(BoardText(THraTestAccess::Board(*HRA1)),
                          DrawnBoard(Form1->Image1->Canvas().Image()), HRA1->KROK,

@@ -90,7 +90,13 @@ private slots:
         const QPoint inside = widget->geometry().center();
         // Where the pointer over the control would aim if the board got it.
         const int beneath = SlotAtPointer(inside.x(), inside.y());
+        // Over the panels and the names no slot is aimed anyway: what shows
+        // that the control takes the pointer is that the board hears nothing.
+        int boardMoves = 0;
+        QObject scope;
+        connect(Form1->Image1, &TImage::MouseMove, &scope, [&] { ++boardMoves; });
         MoveTo(inside.x(), inside.y());
+        QCOMPARE(boardMoves, 0);
         QCOMPARE(THraTestAccess::StoneSlot(*HRA1), 14);
         if (control == "Image5" || control == "Label5")
             QVERIFY(beneath >= 0 && beneath != 14);
@@ -111,20 +117,40 @@ private slots:
         QVERIFY(Form1->Timer1->Enabled());
     }
 
+    // With a move limit set, so that a click that restarted the clock or
+    // the insertion would show; the move then ends as it would without them.
     void clicksAndPointerDuringAnInsertionChangeNothing() {
         TGameDir dir;
         TForms forms;
+        Form1->Timer2->Tag = 5;
+        Form1->Novahra();
+        const TBoard board = ParseBoard("..... ..... 3...0 25.13 40.62");
+        THraTestAccess::SetBoard(*HRA1, board);
+        THraTestAccess::SetStoneType(*HRA1, 6);
         HRA1->NASTAVKAMEN(2);
         Form1->Image1Click();
+        Form1->Timer2->Tag = 3; // what the clock had left
         Form1->Timer1Timer();
         QCOMPARE(HRA1->KROK, 1);
+        int boardClicks = 0;
+        QObject scope;
+        connect(Form1->Image1, &TImage::Click, &scope, [&] { ++boardClicks; });
         MoveTo(300, 200);
         QCOMPARE(THraTestAccess::StoneSlot(*HRA1), 2);
         ClickAt(300, 200);
+        QCOMPARE(boardClicks, 1);
         Form1->Image2Click();
+        Form1->Image1Click();
         QCOMPARE(HRA1->KROK, 1);
         QVERIFY(Form1->Timer1->Enabled());
         QVERIFY(!Form1->Timer2->Enabled());
+        QCOMPARE(Form1->Timer2->Tag, 3);
+
+        TBoard expected = board;
+        InsertStone(expected, 2, 6);
+        ResolveRuns(expected);
+        QCOMPARE(TickUntilMoveEnds(), 3);
+        QCOMPARE(FormatBoard(THraTestAccess::Board(*HRA1)), FormatBoard(expected));
     }
 
     // Events that arrive during a move wait until the tick has returned.
@@ -136,7 +162,9 @@ private slots:
         Form1->Image1Click();
         Form1->Timer1Timer();
         int handled = 0;
-        QTimer::singleShot(0, [&] { ++handled; });
+        // Dropped with the test, should it fail before the timer has run.
+        QObject scope;
+        QTimer::singleShot(0, &scope, [&] { ++handled; });
         QCoreApplication::postEvent(Form1, new QKeyEvent(QEvent::KeyRelease, Qt::Key_P, {}));
         std::vector<bool> pausedAtPause;
         forms.OnPause = [&](int) {

@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "toolkit/tlabel.h"
+
 #include <QStringList>
 
 namespace {
@@ -120,13 +122,15 @@ private slots:
         THraTestAccess::SetBoard(*HRA1, ParseBoard(start.toStdString()));
         THraTestAccess::SetPlayerOneOnMove(*HRA1, playerOne);
         THraTestAccess::SetPoints(*HRA1, StartPoints1, StartPoints2);
-        Form1->Label1->setText(QString::number(StartPoints1));
-        Form1->Label2->setText(QString::number(StartPoints2));
+        SetCaption(Form1->Label1, QString::number(StartPoints1));
+        SetCaption(Form1->Label2, QString::number(StartPoints2));
         HRA1->VYKRESLIPOLE();
         QStringList held;
+        QList<QStringList> totals; // the texts of both point labels at each pause
         struct TEndless {};
         forms.OnPause = [&](int) {
             held << BoardText(THraTestAccess::Board(*HRA1));
+            totals << QStringList{Form1->Label1->text(), Form1->Label2->text()};
             // A move removes at most eight runs, two pauses each: a resolution
             // that goes on is stopped here instead of hanging the test.
             if (held.size() > 16)
@@ -161,6 +165,25 @@ private slots:
         QCOMPARE(Form1->Label1->text(), QString::number(points1));
         QCOMPARE(Form1->Label2->text(), QString::number(points2));
         QCOMPARE(THraTestAccess::PlayerOneOnMove(*HRA1), playerOne);
+
+        // The pauses showed the points as they stood: the first pause the
+        // totals before the move, the last one the totals after its last run.
+        if (stages.isEmpty())
+            return;
+        QCOMPARE(totals.first(),
+                 (QStringList{QString::number(StartPoints1), QString::number(StartPoints2)}));
+        QCOMPARE(totals.last(), (QStringList{QString::number(points1), QString::number(points2)}));
+        const QRect panels[] = {QRect(8, 8, 171, 29), QRect(464, 8, 172, 29)};
+        for (qsizetype n = 0; n < totals.size(); ++n) {
+            SetCaption(Form1->Label1, totals[n][0]);
+            SetCaption(Form1->Label2, totals[n][1]);
+            Form1->repaint();
+            const QImage now = ShownWindow();
+            for (const QRect& panel : panels)
+                QVERIFY2(
+                    forms.Pauses.Screens[std::size_t(n)].copy(panel) == now.copy(panel),
+                    qPrintable(QString("pause %1 showing %2").arg(n).arg(totals[n].join(':'))));
+        }
     }
 };
 
