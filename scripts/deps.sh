@@ -26,7 +26,8 @@ tarvelo_install_missing() {
 # What building and running the game needs.
 TARVELO_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools
                         qt6-qpa-plugins fonts-liberation libbenchmark-dev)
-# What the checks need on top: the fuzzing compiler, the validators of the
-# desktop entry and the package, and an X server for the real-display test.
-TARVELO_CHECK_PACKAGES=(clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev xvfb xauth
-                        libxcb1-dev)
+# What the checks need on top: the fuzzing compiler, the formatter, the
+# validators of the desktop entry and the package, and an X server for the
+# real-display test.
+TARVELO_CHECK_PACKAGES=(clang clang-format libclang-rt-14-dev desktop-file-utils appstream dpkg-dev
+                        xvfb xauth libxcb1-dev)
