@@ -105,6 +105,7 @@ void FallIntoRun(TPole& board, const TRun& run);
 
 // The whole insertion of a stone of `type` at entry slot `slot` (0..14), every fall included, as
 // the game makes it; returns the stone pushed out of the board, or EmptyCell.
+// The stone pushed out is the far one of a full row or the bottom one of a full column.
 int InsertStone(TPole& board, int slot, int type);
 // Removes every run in the order the game removes them, letting the stones above fall, and
 // returns the points the player on move earns (chain depth included).
