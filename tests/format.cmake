@@ -1,6 +1,9 @@
 # Fails when clang-format would change one of the project's C++ files, and
 # names the files it would change. The files are looked up when the test
 # runs, so that a new file is checked without configuring again.
+if(NOT CLANG_FORMAT)
+    message(FATAL_ERROR "clang-format is not installed (Debian package clang-format)")
+endif()
 file(GLOB_RECURSE sources LIST_DIRECTORIES false
      ${SOURCE}/src/*.cpp ${SOURCE}/src/*.h
      ${SOURCE}/tests/*.cpp ${SOURCE}/tests/*.h
