@@ -18,19 +18,35 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
+    // Clears the board image and makes the first game: no move limit, a
+    // winning difference of 300.
     void FormCreate();
+    // New game: replaces the game with one that takes Timer2's Tag as its
+    // move limit and ROZDIEL as its winning difference.
     void Novahra();
 
+    // P pauses and resumes while the match is on.
     void FormKeyUp(int Key);
+    // The pointer over the board aims while no insertion is under way.
     void Image1MouseMove(int X, int Y);
+    // A click on the board starts the insertion and stops the move clock.
     void Image1Click();
+    // A click on the waiting stone does the same.
     void Image2Click();
+    // One step of the insertion; after the last, the runs, the turn change
+    // and the move clock armed for the next player.
     void Timer1Timer();
+    // The move clock's second; at 0 it clicks for the player.
     void Timer2Timer();
+    // Opening the menu "Hra" pauses.
     void MenuItem1Click();
+    // "Nastavenia": the settings dialog.
     void MenuItem2Click();
+    // "Nová hra": a new game with the current game's move limit.
     void MenuItem3Click();
+    // "Pokračovať": resumes, or pauses.
     void MenuItem4Click();
+    // "História zápasov": the history window.
     void MenuItem5Click();
 
     // Winning difference for the next new game.

@@ -14,8 +14,13 @@ public:
     explicit TForm2(QWidget* parent = nullptr);
     ~TForm2() override;
 
+    // OK: the names and the move limit go to the main window, and a new
+    // game starts with them.
     void Button1Click();
+    // "Bez časového limitu" checked: no move limit, the clock hidden.
     void RadioButton1Change();
+    // 200, 300 and 400 points checked: the winning difference of the next
+    // new game.
     void RadioButton4Change();
     void RadioButton5Change();
     void RadioButton6Change();
