@@ -267,8 +267,7 @@ private slots:
         QTest::newRow("full column") << 2 << std::string("51336") << std::string("51336");
         QTest::newRow("A . B . C") << 0 << std::string("4.2.1") << std::string(".4.21");
         QTest::newRow("gap of three") << 4 << std::string("36...") << std::string("...36");
-        QTest::newRow("gap at the bottom")
-            << 1 << std::string("5...") + "." << std::string("....5");
+        QTest::newRow("gap at the bottom") << 1 << std::string("5....") << std::string("....5");
         QTest::newRow("settled column") << 3 << std::string("..123") << std::string("..123");
         QTest::newRow("empty column") << 1 << std::string(".....") << std::string(".....");
     }
