@@ -30,26 +30,36 @@ int writeAll(const QDir& out) {
         QTextStream(stderr) << "genassets: " << problem << "\n";
         return 1;
     }
+    // Each picture at 1x under the name the game loads, and at the higher
+    // resolutions as "<stem>@2x.png" and "<stem>@3x.png" beside it.
     struct Output {
-        const char* name;
+        const char* stem;
+        const char* suffix;
         const char* format;
-        std::function<QImage()> draw;
+        std::function<QImage(int scale)> draw;
     };
-    const std::array<Output, 9> outputs = {{
-        {"pozadie.png", "PNG", [&] { return background; }},
-        {"hracnarade.png", "PNG", pictures::onMovePanel},
-        {"hraccakajuci.png", "PNG", pictures::waitingPanel},
-        {"sipkacerveny.png", "PNG", pictures::redArrow},
-        {"sipkamodry.png", "PNG", pictures::blueArrow},
-        {"kamene.bmp", "BMP", pictures::stoneStrip},
-        {"zapasy.png", "PNG", pictures::history},
-        {"pauza.bmp", "BMP", pictures::pause},
-        {"ikona.png", "PNG", [] { return pictures::icon(64); }},
+    const std::array<Output, 8> outputs = {{
+        {"pozadie", "png", "PNG",
+         [&](int scale) { return scale == 1 ? background : pictures::background(scale); }},
+        {"hracnarade", "png", "PNG", pictures::onMovePanel},
+        {"hraccakajuci", "png", "PNG", pictures::waitingPanel},
+        {"sipkacerveny", "png", "PNG", pictures::redArrow},
+        {"sipkamodry", "png", "PNG", pictures::blueArrow},
+        {"kamene", "bmp", "BMP", pictures::stoneStrip},
+        {"zapasy", "png", "PNG", pictures::history},
+        {"pauza", "bmp", "BMP", pictures::pause},
     }};
     bool ok = true;
     for (const Output& o : outputs) {
-        ok = save(o.draw(), out.filePath(QString::fromLatin1(o.name)), o.format) && ok;
+        const QString stem = QString::fromLatin1(o.stem);
+        ok = save(o.draw(1), out.filePath(stem + "." + o.suffix), o.format) && ok;
+        for (const int scale : {2, 3}) {
+            ok = save(o.draw(scale),
+                      out.filePath(QStringLiteral("%1@%2x.png").arg(stem).arg(scale)), "PNG") &&
+                 ok;
+        }
     }
+    ok = save(pictures::icon(64), out.filePath(QStringLiteral("ikona.png")), "PNG") && ok;
     for (const int size : {16, 32, 48, 128, 256}) {
         ok = save(pictures::icon(size), out.filePath(QStringLiteral("ikona-%1.png").arg(size)),
                   "PNG") &&

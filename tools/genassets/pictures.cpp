@@ -278,10 +278,11 @@ QPainterPath scoreWell(QSize size) {
     return well;
 }
 
-QImage arrow(bool pointsRight, const QColor& base) {
+QImage arrow(bool pointsRight, const QColor& base, int scale) {
     QImage image =
-        shading::opaqueCanvas(QSize(layout::arrowSize, layout::arrowSize), palette::ground);
+        shading::opaqueCanvas(QSize(layout::arrowSize, layout::arrowSize) * scale, palette::ground);
     QPainter p(&image);
+    p.scale(scale, scale);
     shading::antialiased(p);
     QList<QPointF> corners = {{4, 10.5}, {14, 10.5}, {14, 4},  {25.5, 14.5},
                               {14, 25},  {14, 18.5}, {4, 18.5}};
@@ -394,10 +395,11 @@ void iconStone(QPainter& p, QPointF centre, qreal radius, bool detailed) {
 
 } // namespace
 
-QImage background() {
-    QImage image =
-        shading::opaqueCanvas(QSize(layout::windowWidth, layout::windowHeight), palette::ground);
+QImage background(int scale) {
+    QImage image = shading::opaqueCanvas(QSize(layout::windowWidth, layout::windowHeight) * scale,
+                                         palette::ground);
     QPainter p(&image);
+    p.scale(scale, scale);
     shading::antialiased(p);
     windowFrame(p);
     entrySlots(p);
@@ -409,39 +411,52 @@ QImage background() {
     return image;
 }
 
-QImage onMovePanel() {
+// Lit up for the player on move: a thick bright gold frame with a marker
+// pointing at the name, over a body still dark enough for the red, aqua and
+// silver labels on it. The waiting panel stays dim, so the two tell apart
+// from across the room.
+QImage onMovePanel(int scale) {
     const QSize size = layout::onMovePanelSize;
-    QImage image = shading::opaqueCanvas(size, palette::ground);
+    QImage image = shading::opaqueCanvas(size * scale, palette::ground);
     QPainter p(&image);
+    p.scale(scale, scale);
     shading::antialiased(p);
-    const QPainterPath shape = panelShape(size);
-    p.strokePath(shape, QPen(withAlpha(palette::brassLight, 40), 4.0));
-    p.strokePath(shape, QPen(withAlpha(palette::brassLight, 50), 2.6));
-    QLinearGradient body(QPointF(0, 1.5), QPointF(0, size.height() - 1.5));
-    body.setColorAt(0.0, palette::plateSheen);
-    body.setColorAt(0.3, palette::plateMiddle);
-    body.setColorAt(0.75, palette::plate);
-    body.setColorAt(1.0, palette::plateReflection);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(2.0, 2.0, size.width() - 4.0, size.height() - 4.0), 6, 6);
+    QLinearGradient body(QPointF(0, 2), QPointF(0, size.height() - 2));
+    body.setColorAt(0.0, palette::plateMiddle);
+    body.setColorAt(0.5, palette::plate);
+    body.setColorAt(1.0, palette::plateMiddle);
     p.fillPath(shape, body);
     p.save();
     p.setClipPath(shape);
-    p.strokePath(shape, QPen(withAlpha(palette::brassLight, 45), 6.0));
-    p.strokePath(shape, QPen(withAlpha(palette::brassLight, 45), 3.0));
+    p.strokePath(shape, QPen(withAlpha(palette::brassLight, 70), 9.0));
+    p.strokePath(shape, QPen(withAlpha(palette::brassLight, 60), 6.0));
     p.restore();
     const QPainterPath well = scoreWell(size);
-    p.fillPath(well, QColor(0, 0, 0, 70));
-    p.strokePath(well, QPen(withAlpha(palette::brass, 90), 0.8));
+    p.fillPath(well, QColor(0, 0, 0, 90));
+    p.strokePath(well, QPen(withAlpha(palette::brass, 120), 0.8));
     QLinearGradient rim(QPointF(0, 0), QPointF(0, size.height()));
-    rim.setColorAt(0.0, palette::brassLight);
+    rim.setColorAt(0.0, QColor(0xff, 0xf4, 0xc4));
+    rim.setColorAt(0.5, palette::brassLight);
     rim.setColorAt(1.0, palette::brass);
-    p.strokePath(shape, QPen(QBrush(rim), 1.6));
+    p.strokePath(shape, QPen(QBrush(rim), 3.2));
+    // The marker: a gold wedge left of the name, pointing at it.
+    QPainterPath marker;
+    marker.moveTo(4.8, size.height() / 2.0 - 6.5);
+    marker.lineTo(10.6, size.height() / 2.0);
+    marker.lineTo(4.8, size.height() / 2.0 + 6.5);
+    marker.closeSubpath();
+    p.fillPath(marker, QColor(0xff, 0xe8, 0x8a));
+    p.strokePath(marker, QPen(palette::brassDark, 0.6));
     return image;
 }
 
-QImage waitingPanel() {
+QImage waitingPanel(int scale) {
     const QSize size = layout::waitingPanelSize;
-    QImage image = shading::opaqueCanvas(size, palette::ground);
+    QImage image = shading::opaqueCanvas(size * scale, palette::ground);
     QPainter p(&image);
+    p.scale(scale, scale);
     shading::antialiased(p);
     const QPainterPath shape = panelShape(size);
     QLinearGradient body(QPointF(0, 1.5), QPointF(0, size.height() - 1.5));
@@ -455,45 +470,50 @@ QImage waitingPanel() {
     return image;
 }
 
-QImage redArrow() {
-    return arrow(true, palette::arrowRed);
+// Each arrow points to the side of the player on move: player 1 left, player
+// 2 right.
+QImage redArrow(int scale) {
+    return arrow(false, palette::arrowRed, scale);
 }
 
-QImage blueArrow() {
-    return arrow(false, palette::arrowBlue);
+QImage blueArrow(int scale) {
+    return arrow(true, palette::arrowBlue, scale);
 }
 
-QImage stoneTile(int type) {
-    QImage image =
-        shading::opaqueCanvas(QSize(layout::cellWidth, layout::cellHeight), palette::ground);
+QImage stoneTile(int type, int scale) {
+    const QRect cell(0, 0, layout::cellWidth, layout::cellHeight);
+    QImage image = shading::opaqueCanvas(cell.size() * scale, palette::ground);
     QPainter p(&image);
-    shading::cellGround(p, image.rect());
-    p.setClipRect(image.rect().adjusted(2, 2, -2, -2));
+    p.scale(scale, scale);
+    shading::cellGround(p, cell);
+    p.setClipRect(cell.adjusted(2, 2, -2, -2));
     stones::drawStone(p, type);
     return image;
 }
 
-QImage stoneStrip() {
+QImage stoneStrip(int scale) {
     QImage strip = shading::opaqueCanvas(
-        QSize(layout::cellWidth * layout::stoneTypes, layout::cellHeight), palette::ground);
+        QSize(layout::cellWidth * layout::stoneTypes, layout::cellHeight) * scale, palette::ground);
     QPainter p(&strip);
     for (int type = 0; type < layout::stoneTypes; ++type) {
-        p.drawImage(layout::cellWidth * type, 0, stoneTile(type));
+        p.drawImage(layout::cellWidth * type * scale, 0, stoneTile(type, scale));
     }
     p.end();
     return strip.convertToFormat(QImage::Format_RGB888);
 }
 
-QImage history() {
+QImage history(int scale) {
     const QSize size = layout::historySize;
-    QImage image = shading::opaqueCanvas(size, palette::historyPaper);
+    QImage image = shading::opaqueCanvas(size * scale, palette::historyPaper);
     QPainter p(&image);
+    p.scale(scale, scale);
     shading::antialiased(p);
 
     for (int row = 0; row < layout::historyRows; ++row) {
         const int y = layout::historyFirstRowY + layout::historyRowHeight * row;
-        const QColor band = row % 2 == 0 ? mix(palette::peachEven, palette::historyPaper, 0.55)
-                                         : mix(palette::peachOdd, palette::historyPaper, 0.45);
+        // The rows' texts are drawn on exactly these colours, so each row
+        // reads as one band.
+        const QColor band = row % 2 == 0 ? palette::peachEven : palette::peachOdd;
         p.fillRect(QRect(1, y, size.width() - 2, layout::historyRowHeight), band);
         p.fillRect(QRect(1, y + layout::historyRowHeight - 1, size.width() - 2, 1),
                    withAlpha(palette::historyRule, 110));
@@ -527,12 +547,13 @@ QImage history() {
     return image;
 }
 
-QImage pause() {
-    QImage image = shading::opaqueCanvas(layout::pauseSize, palette::ground);
+QImage pause(int scale) {
+    QImage image = shading::opaqueCanvas(layout::pauseSize * scale, palette::ground);
     QPainter p(&image);
     shading::antialiased(p);
-    p.drawImage(0, 0, background());
-    p.fillRect(image.rect(), withAlpha(palette::groundDark, 200));
+    p.drawImage(0, 0, background(scale));
+    p.scale(scale, scale);
+    p.fillRect(QRect(QPoint(0, 0), layout::pauseSize), withAlpha(palette::groundDark, 200));
 
     p.translate(322, 236);
     p.rotate(-3.5);
@@ -550,6 +571,12 @@ QImage pause() {
     swoosh.moveTo(-170, 78);
     swoosh.cubicTo(-60, 64, 80, 68, 176, 62);
     p.strokePath(swoosh, QPen(withAlpha(palette::ink, 200), 4.0, Qt::SolidLine, Qt::RoundCap));
+
+    // How to go on, in print under the handwriting.
+    const QPainterPath hint =
+        textPath(QStringLiteral("Ďalej: kláves P alebo Hra → Pokračovať"),
+                 pixelFont("Liberation Sans", 21, QFont::Bold), QPointF(4, 112));
+    p.fillPath(hint, withAlpha(palette::ink, 235));
 
     pushPin(p, QPointF(4, -132));
     p.end();

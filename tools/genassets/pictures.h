@@ -3,19 +3,20 @@
 #include <QImage>
 #include <QString>
 
-// One function per picture of the game. All pictures except the icons are
-// fully opaque.
+// One function per picture of the game, drawn at `scale` device pixels per
+// pixel of the window (1, 2 or 3). All pictures except the icons are fully
+// opaque.
 namespace pictures {
 
-QImage background();
-QImage onMovePanel();
-QImage waitingPanel();
-QImage redArrow();
-QImage blueArrow();
-QImage stoneTile(int type);
-QImage stoneStrip(); // Format_RGB888, seven tiles side by side
-QImage history();
-QImage pause(); // Format_RGB888
+QImage background(int scale = 1);
+QImage onMovePanel(int scale = 1);
+QImage waitingPanel(int scale = 1);
+QImage redArrow(int scale = 1);
+QImage blueArrow(int scale = 1);
+QImage stoneTile(int type, int scale = 1);
+QImage stoneStrip(int scale = 1); // Format_RGB888, seven tiles side by side
+QImage history(int scale = 1);
+QImage pause(int scale = 1); // Format_RGB888
 QImage icon(int size);
 
 // The main window as the game shows it mid-match, for reviewing the set.

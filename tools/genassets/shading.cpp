@@ -161,12 +161,26 @@ void paintCellGround(QPainter& p, const QRect& cell) {
 
 void cellGround(QPainter& p, const QRect& cell) {
     // Gradients can round differently at different offsets, so every cell is
-    // a copy of one rendering.
-    QImage pocket(cell.size(), QImage::Format_ARGB32_Premultiplied);
+    // a copy of one rendering, made at the painter's resolution.
+    const int scale = painterScale(p);
+    QImage pocket(cell.size() * scale, QImage::Format_ARGB32_Premultiplied);
     QPainter pp(&pocket);
-    paintCellGround(pp, pocket.rect());
+    pp.scale(scale, scale);
+    paintCellGround(pp, QRect(QPoint(0, 0), cell.size()));
     pp.end();
-    p.drawImage(cell.topLeft(), pocket);
+    blit(p, cell.topLeft(), pocket);
+}
+
+int painterScale(const QPainter& p) {
+    return static_cast<int>(std::lround(p.transform().m11()));
+}
+
+void blit(QPainter& p, QPoint at, const QImage& image) {
+    const QPoint device = p.transform().map(at);
+    p.save();
+    p.resetTransform();
+    p.drawImage(device, image);
+    p.restore();
 }
 
 QImage opaqueCanvas(QSize size, const QColor& fill) {

@@ -36,6 +36,12 @@ QColor facetShade(const palette::StoneColours& colours, QPointF normal);
 // same pixels so that full and empty cells line up.
 void cellGround(QPainter& p, const QRect& cell);
 
+// The whole-number scale of a painter drawing a picture at 1x, 2x or 3x.
+int painterScale(const QPainter& p);
+// Copies an image made at the painter's resolution, its top-left corner at
+// the painter's point `at`, pixel for pixel.
+void blit(QPainter& p, QPoint at, const QImage& image);
+
 // Canvas without an alpha channel, so the saved picture is opaque.
 QImage opaqueCanvas(QSize size, const QColor& fill);
 void antialiased(QPainter& p);

@@ -87,9 +87,11 @@ void cutGem(QPainter& p, const QList<QPointF>& outer, QPointF centre, qreal tabl
     facetEdges(p, outer, table, 70);
 }
 
+// The stone of least value is the smallest, so that its outline stands apart
+// from every larger shape that could hold it.
 void circleStone(QPainter& p, const Colours& c) {
-    const QPointF centre(25, 28.5);
-    constexpr qreal r = 17.0;
+    const QPointF centre(25, 30.5);
+    constexpr qreal r = 12.5;
     QPainterPath shape;
     shape.addEllipse(centre, r, r);
     shading::softShadow(p, shape, shadowOffset, shadowBlur, shadowColour);
@@ -99,12 +101,12 @@ void circleStone(QPainter& p, const Colours& c) {
     body.setColorAt(1.0, c.dark);
     p.fillPath(shape, body);
     rim(p, shape, withAlpha(c.rim, 210), 1.2);
-    shading::gloss(p, shape, QRectF(centre + QPointF(-13, -15), QSizeF(15, 10)), 150);
+    shading::gloss(p, shape, QRectF(centre + QPointF(-10, -11), QSizeF(11, 8)), 150);
 }
 
 void triangleStone(QPainter& p, const Colours& c) {
     const QPointF centre(25, 33.5);
-    const auto corners = shading::regularPolygon(centre, 23.0, 3, -90.0);
+    const auto corners = shading::regularPolygon(centre, 24.0, 3, -90.0);
     const QPainterPath shape = shading::roundedPolygon(corners, 4.5);
     shading::softShadow(p, shape, shadowOffset, shadowBlur, shadowColour);
     QLinearGradient body(QPointF(centre.x() - 12, centre.y() - 22),
@@ -121,31 +123,32 @@ void triangleStone(QPainter& p, const Colours& c) {
 }
 
 void squareStone(QPainter& p, const Colours& c) {
-    const QRectF outer(9, 12.5, 32, 32);
+    // Sharp corners and the full width of the cell: nothing else is square.
+    const QRectF outer(7, 11.5, 36, 36);
     QPainterPath shape;
-    shape.addRoundedRect(outer, 6, 6);
+    shape.addRoundedRect(outer, 1.5, 1.5);
     shading::softShadow(p, shape, shadowOffset, shadowBlur, shadowColour);
     QLinearGradient ring(outer.topLeft(), outer.bottomRight());
     ring.setColorAt(0.0, c.light);
     ring.setColorAt(0.5, c.base);
     ring.setColorAt(1.0, c.dark);
     p.fillPath(shape, ring);
-    const QRectF innerRect = outer.adjusted(5, 5, -5, -5);
+    const QRectF innerRect = outer.adjusted(7, 7, -7, -7);
     QPainterPath inner;
-    inner.addRoundedRect(innerRect, 3.5, 3.5);
+    inner.addRoundedRect(innerRect, 1.0, 1.0);
     QLinearGradient face(innerRect.topLeft(), innerRect.bottomRight());
-    face.setColorAt(0.0, shading::mix(c.base, c.dark, 0.25));
-    face.setColorAt(1.0, shading::mix(c.light, c.base, 0.55));
+    face.setColorAt(0.0, shading::mix(c.dark, c.rim, 0.35));
+    face.setColorAt(1.0, shading::mix(c.base, c.dark, 0.45));
     p.fillPath(inner, face);
-    p.strokePath(inner, QPen(withAlpha(c.rim, 120), 0.8));
+    p.strokePath(inner, QPen(withAlpha(c.rim, 200), 1.0));
     rim(p, shape, withAlpha(c.rim, 220), 1.2);
     shading::gloss(p, shape, QRectF(outer.topLeft() + QPointF(2, 1), QSizeF(18, 9)), 150);
 }
 
 void diamondStone(QPainter& p, const Colours& c) {
     const QPointF centre(25, 28.5);
-    const QList<QPointF> corners = {centre + QPointF(0, -22), centre + QPointF(19, 0),
-                                    centre + QPointF(0, 22), centre + QPointF(-19, 0)};
+    const QList<QPointF> corners = {centre + QPointF(0, -24), centre + QPointF(15, 0),
+                                    centre + QPointF(0, 24), centre + QPointF(-15, 0)};
     const QPainterPath shape = shading::polygonPath(corners);
     shading::softShadow(p, shape, shadowOffset, shadowBlur, shadowColour);
     const QPointF apex = centre + QPointF(-1.0, -1.5);
@@ -167,22 +170,29 @@ void diamondStone(QPainter& p, const Colours& c) {
 }
 
 void pentagonStone(QPainter& p, const Colours& c) {
-    const QPointF centre(25, 30.5);
-    const auto corners = shading::regularPolygon(centre, 21.5, 5, -90.0);
+    const QPointF centre(25, 31.0);
+    const auto corners = shading::regularPolygon(centre, 19.0, 5, -90.0);
     const QPainterPath shape = shading::polygonPath(corners);
     shading::softShadow(p, shape, shadowOffset, shadowBlur, shadowColour);
     cutGem(p, corners, centre, 0.52, c, false);
     rim(p, shape, withAlpha(c.rim, 230), 1.2);
-    shading::gloss(p, shape, QRectF(centre + QPointF(-13, -17), QSizeF(14, 12)), 130);
+    shading::gloss(p, shape, QRectF(centre + QPointF(-12, -15), QSizeF(13, 11)), 130);
 }
 
 void hexagonStone(QPainter& p, const Colours& c) {
+    // A ring: the hole in the middle sets it apart from every solid stone.
     const QPointF centre(25, 28.5);
     const auto corners = shading::regularPolygon(centre, 21.5, 6, 0.0);
-    const QPainterPath shape = shading::polygonPath(corners);
+    QPainterPath hole;
+    hole.addEllipse(centre + QPointF(-0.6, -1.0), 7.5, 7.5);
+    const QPainterPath shape = shading::polygonPath(corners).subtracted(hole);
     shading::softShadow(p, shape, shadowOffset, shadowBlur, shadowColour);
-    cutGem(p, corners, centre, 0.5, c, true);
+    p.save();
+    p.setClipPath(shape);
+    cutGem(p, corners, centre, 0.62, c, true);
+    p.restore();
     rim(p, shape, withAlpha(c.rim, 230), 1.2);
+    p.strokePath(hole.translated(0, 1), QPen(withAlpha(c.light, 120), 1.0));
     shading::gloss(p, shape, QRectF(centre + QPointF(-14, -15), QSizeF(15, 11)), 130);
     shading::sparkle(p, centre + QPointF(9.5, -10.5), 5.0, QColor(255, 255, 255, 230));
 }
