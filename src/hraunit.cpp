@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPainter>
 
 #include <cstdlib>
 #include <vector>
@@ -31,12 +30,12 @@ std::string VYMAZMEDZ(const std::string& NICK) {
     return result;
 }
 
-TKamen::TKamen(TImage* OBR, int INDEX, const QImage* B) : POZ(14), TYP(INDEX), BMP(B), C2(OBR) {
+TKamen::TKamen(TImage* OBR, int INDEX, const TPicture* B) : POZ(14), TYP(INDEX), BMP(B), C2(OBR) {
     C2->Canvas().Draw(0, 0, *BMP);
     C2->show();
 }
 
-void TKamen::PREKRESLI(int INDEX, const QImage* B) {
+void TKamen::PREKRESLI(int INDEX, const TPicture* B) {
     TYP = INDEX;
     BMP = B;
     C2->Canvas().Draw(0, 0, *BMP);
@@ -49,29 +48,24 @@ THra::THra(TImage* CC, TImage* IMAGE2, TImage* HRAC11, TImage* HRAC22, TImage* S
     : Platform(std::move(platform)) {
     IMAGE = CC;
     C = &CC->Canvas();
-    PNG = LoadPicture("pozadie.png");
+    PNG = TPicture("pozadie.png");
     C->Draw(0, 0, PNG);
     HRAC1 = HRAC11;
     HRAC2 = HRAC22;
     SIPKA = SIPKAA;
-    PNG1 = LoadPicture("hracnarade.png");
+    PNG1 = TPicture("hracnarade.png");
     HRAC1->Canvas().Draw(0, 0, PNG1);
-    PNG2 = LoadPicture("hraccakajuci.png");
+    PNG2 = TPicture("hraccakajuci.png");
     HRAC2->Canvas().Draw(0, 0, PNG2);
-    PNG3 = LoadPicture("sipkacerveny.png");
+    PNG3 = TPicture("sipkacerveny.png");
     SIPKA->Canvas().Draw(0, 0, PNG3);
     {
-        const QImage strip = LoadPicture("kamene.bmp");
-        for (int k = 0; k < 7; ++k) {
-            // Tiles are opaque 24-bit pictures, kept in the canvas's own
-            // layout so that drawing one is a plain copy.
-            QImage tile(CellWidth, CellHeight, QImage::Format_RGB32);
-            tile.fill(Qt::black);
-            QPainter painter(&tile);
-            painter.drawImage(-CellWidth * k, 0, strip);
-            painter.end();
-            BMP[k] = tile;
-        }
+        const TPicture strip("kamene.bmp");
+        // Tiles are opaque 24-bit pictures, kept in the canvas's own layout
+        // so that drawing one is a plain copy; their high-resolution pixels
+        // are cut from those of the strip.
+        for (int k = 0; k < 7; ++k)
+            BMP[k] = strip.Copy(QRect(CellWidth * k, 0, CellWidth, CellHeight));
     }
     VYTVORPOLE();
     const int RAN = Random(7);
@@ -110,13 +104,13 @@ void THra::NOVYTAH() {
         HRAC2->move(PanelXPlayer1, HRAC2->y());
         HRAC1->move(PanelXPlayer2, HRAC1->y());
         SIPKA->move(ArrowXPlayer2, SIPKA->y());
-        PNG3 = LoadPicture("sipkamodry.png");
+        PNG3 = TPicture("sipkamodry.png");
         SIPKA->Canvas().Draw(0, 0, PNG3);
     } else {
         HRAC1->move(PanelXPlayer1, HRAC1->y());
         HRAC2->move(PanelXPlayer2, HRAC2->y());
         SIPKA->move(ArrowXPlayer1, SIPKA->y());
-        PNG3 = LoadPicture("sipkacerveny.png");
+        PNG3 = TPicture("sipkacerveny.png");
         SIPKA->Canvas().Draw(0, 0, PNG3);
     }
     PRVY = !PRVY;
@@ -342,7 +336,7 @@ void THra::HISTORIA() {
     Form3->show();
     Form3->raise();
     Form3->activateWindow();
-    PNG4 = std::make_unique<QImage>(LoadPicture("zapasy.png"));
+    PNG4 = std::make_unique<TPicture>("zapasy.png");
     TCanvas& canvas = Form3->Image1->Canvas();
     canvas.Draw(0, 0, *PNG4);
     TTextFile F(HistoryFileName);

@@ -4,6 +4,7 @@
 #include "rules.h"
 #include "toolkit/platform.h"
 #include "toolkit/random.h"
+#include "toolkit/tpicture.h"
 
 #include <QImage>
 #include <QString>
@@ -28,19 +29,19 @@ class TKamen {
 public:
     // Draws tile B of stone type INDEX in the image OBR and shows it; the
     // stone waits at slot 14, where the turn change that follows moves it.
-    TKamen(TImage* OBR, int INDEX, const QImage* B);
+    TKamen(TImage* OBR, int INDEX, const TPicture* B);
     // Redraw: gives the stone another type and draws its tile; the image
     // keeps its place and visibility.
-    void PREKRESLI(int INDEX, const QImage* B);
+    void PREKRESLI(int INDEX, const TPicture* B);
 
 private:
     friend class THra;
     friend struct THraTestAccess;
 
-    int POZ = 14;                // the entry slot 0..14 where the stone waits
-    int TYP = 0;                 // its stone type 0..6
-    const QImage* BMP = nullptr; // one of the game's tiles, not owned
-    TImage* C2 = nullptr;        // the waiting-stone image, not owned
+    int POZ = 14;                  // the entry slot 0..14 where the stone waits
+    int TYP = 0;                   // its stone type 0..6
+    const TPicture* BMP = nullptr; // one of the game's tiles, not owned
+    TImage* C2 = nullptr;          // the waiting-stone image, not owned
 };
 
 // One match: the board, both players' points, whose turn it is, and the
@@ -160,19 +161,19 @@ private:
     QLabel* BODYLAB2 = nullptr;    // points of player 2
     QLabel* NAZOVHRACA1 = nullptr; // name of player 1
     QLabel* NAZOVHRACA2 = nullptr; // name of player 2
-    std::array<QImage, 7> BMP;     // the stone tiles, one per type
+    std::array<TPicture, 7> BMP;   // the stone tiles, one per type
     std::int32_t PX = 0;           // the board's origin, set by each drawing
     std::int32_t PY = 0;
-    std::int32_t BODY1 = 0;       // points of player 1
-    std::int32_t BODY2 = 0;       // points of player 2
-    std::int32_t BODLIMIT = 0;    // the lead that ends the match
-    TPole POLE{};                 // field: the board
-    QImage PNG;                   // the board background
-    QImage PNG1;                  // the on-move panel's picture
-    QImage PNG2;                  // the waiting panel's picture
-    QImage PNG3;                  // the arrow of the player on move, read at every turn change
-    std::unique_ptr<QImage> PNG4; // the history window's picture, once it has been shown
-    TTimer* TIMER1 = nullptr;     // drives the insertion, one step a tick
+    std::int32_t BODY1 = 0;         // points of player 1
+    std::int32_t BODY2 = 0;         // points of player 2
+    std::int32_t BODLIMIT = 0;      // the lead that ends the match
+    TPole POLE{};                   // field: the board
+    TPicture PNG;                   // the board background
+    TPicture PNG1;                  // the on-move panel's picture
+    TPicture PNG2;                  // the waiting panel's picture
+    TPicture PNG3;                  // the arrow of the player on move, read at every turn change
+    std::unique_ptr<TPicture> PNG4; // the history window's picture, once it has been shown
+    TTimer* TIMER1 = nullptr;       // drives the insertion, one step a tick
     // The move clock; see TForm1::Timer2 for its Tag.
     TTimer* TIMER2 = nullptr;
     QAction* POKRACOVAT = nullptr; // continue: the menu item "Pokračovať"

@@ -13,7 +13,11 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     TApplication application(argc, argv);
     application.setApplicationName("Tarvelo");
-    application.setWindowIcon(QIcon(":/ikona.png"));
+    // Every size of the icon, for the title bar and task switcher at any scale.
+    QIcon icon(":/ikona.png");
+    for (const int size : {16, 32, 48, 128, 256})
+        icon.addFile(QString(":/ikona-%1.png").arg(size));
+    application.setWindowIcon(icon);
     application.CreateForm(Form1);
     application.CreateForm(Form2);
     application.CreateForm(Form3);

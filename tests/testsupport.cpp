@@ -13,9 +13,15 @@ TGameDir::TGameDir(bool withHistory) : Previous(QDir::currentPath()) {
     const QStringList pictures = {"pozadie.png",      "hracnarade.png", "hraccakajuci.png",
                                   "sipkacerveny.png", "sipkamodry.png", "kamene.bmp",
                                   "zapasy.png"};
-    for (const QString& picture : pictures)
-        if (!QFile::copy(QString(TARVELO_ASSETS_DIR) + "/" + picture, Dir.filePath(picture)))
-            qFatal("cannot copy %s", qPrintable(picture));
+    QStringList files;
+    for (const QString& picture : pictures) {
+        // With the high-resolution variants the game reads at scale 2 and 3.
+        const QString stem = picture.left(picture.lastIndexOf('.'));
+        files << picture << stem + "@2x.png" << stem + "@3x.png";
+    }
+    for (const QString& file : files)
+        if (!QFile::copy(QString(TARVELO_ASSETS_DIR) + "/" + file, Dir.filePath(file)))
+            qFatal("cannot copy %s", qPrintable(file));
     if (withHistory)
         Write("Historiazapasov.txt", {});
     QDir::setCurrent(Dir.path());

@@ -35,13 +35,14 @@ struct THraTestAccess {
     static int StoneType(const THra& game) { return game.KAMEN->TYP; }
     // Gives the waiting stone another type, as the turn change does.
     static void SetStoneType(THra& game, int type) { game.KAMEN->PREKRESLI(type, &game.BMP[type]); }
-    static const QImage& Tile(const THra& game, int type) { return game.BMP[type]; }
-    static const QImage* PictureOfStone(const THra& game) { return game.KAMEN->BMP; }
+    static const QImage& Tile(const THra& game, int type) { return game.BMP[type].Image(); }
+    static const TPicture* PictureOfStone(const THra& game) { return game.KAMEN->BMP; }
     static bool HasHistoryPicture(const THra& game) { return game.PNG4 != nullptr; }
 };
 
-// A working directory with copies of the game's pictures and an empty
-// history file; the previous working directory comes back on destruction.
+// A working directory with copies of the game's pictures, their
+// high-resolution variants and an empty history file; the previous working
+// directory comes back on destruction.
 class TGameDir {
 public:
     explicit TGameDir(bool withHistory = true);

@@ -98,7 +98,7 @@ void CheckTurnGoesTo(bool playerOne, const QImage& arrowBefore) {
     QCOMPARE(Form1->Image3->x(), playerOne ? 8 : 464);
     QCOMPARE(Form1->Image4->x(), playerOne ? 464 : 8);
     QCOMPARE(Form1->Image5->x(), playerOne ? 264 : 340);
-    TCanvas arrow([] {});
+    TCanvas arrow([](const QRect&) {});
     arrow.EnsureSize(arrowBefore.size());
     arrow.Draw(0, 0, arrowBefore);
     arrow.Draw(0, 0, LoadPicture(playerOne ? "sipkacerveny.png" : "sipkamodry.png"));

@@ -23,6 +23,16 @@ QImage LoadPicture(const QString& fileName) {
                                                          : QImage::Format_RGB32);
 }
 
+namespace {
+// Drawings remembered at most; beyond them the canvas as it stands takes
+// their place, drawn enlarged when the ratio changes.
+constexpr std::size_t MaxDrawings = 512;
+
+bool IsOne(qreal ratio) {
+    return qFuzzyCompare(ratio, 1.0);
+}
+} // namespace
+
 void TCanvas::EnsureSize(QSize size) {
     if (!Bitmap.isNull())
         return;
@@ -30,37 +40,100 @@ void TCanvas::EnsureSize(QSize size) {
     Bitmap.fill(Qt::white);
 }
 
-void TCanvas::Draw(int x, int y, const QImage& picture) {
-    if (picture.format() == QImage::Format_RGB32) {
-        // The canvas's own layout: each row is one memcpy.
-        const QRect target = QRect(x, y, picture.width(), picture.height()) & Bitmap.rect();
-        const int bytes = target.width() * 4;
-        for (int row = target.top(); row <= target.bottom() && bytes > 0; ++row) {
-            const uchar* from = picture.constScanLine(row - y) + (target.left() - x) * 4;
-            std::memcpy(Bitmap.scanLine(row) + target.left() * 4, from, bytes);
-        }
-    } else {
-        QPainter painter(&Bitmap);
-        painter.drawImage(x, y, picture);
-    }
-    Changed();
+void TCanvas::Draw(int x, int y, const TPicture& picture) {
+    const QRect area(QPoint(x, y), picture.Size());
+    Remember({TDrawing::TKind::Picture, QPoint(x, y), picture, {}, {}, {}, {}, {}},
+             picture.IsOpaque() && area.contains(Bitmap.rect()));
+    Changed(area & Bitmap.rect());
 }
 
 void TCanvas::FillRect(const QRect& rect) {
-    QPainter painter(&Bitmap);
-    painter.fillRect(rect, BrushColor);
-    Changed();
+    Remember({TDrawing::TKind::Fill, {}, {}, rect, BrushColor, {}, {}, {}},
+             BrushColor.alpha() == 255 && rect.contains(Bitmap.rect()));
+    Changed(rect & Bitmap.rect());
 }
 
 void TCanvas::TextOut(int x, int y, const QString& text) {
     if (text.isEmpty())
         return;
-    QPainter painter(&Bitmap);
-    painter.setFont(Font);
     const QFontMetrics metrics(Font);
     const QRect extent(x, y, metrics.horizontalAdvance(text), metrics.height());
-    painter.fillRect(extent, BrushColor);
-    painter.setPen(FontColor);
-    painter.drawText(extent, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
-    Changed();
+    Remember({TDrawing::TKind::Text, QPoint(x, y), {}, extent, BrushColor, FontColor, Font, text},
+             false);
+    Changed(extent & Bitmap.rect());
+}
+
+void TCanvas::Remember(TDrawing drawing, bool coversAll) {
+    Perform(Bitmap, 1, drawing);
+    if (!Device.isNull())
+        Perform(Device, DeviceRatio, drawing);
+    if (coversAll)
+        Drawings.clear();
+    if (Drawings.size() >= MaxDrawings) {
+        Drawings.clear();
+        Drawings.push_back(
+            {TDrawing::TKind::Picture, QPoint(0, 0), TPicture(Bitmap.copy()), {}, {}, {}, {}, {}});
+        return;
+    }
+    Drawings.push_back(std::move(drawing));
+}
+
+const QImage& TCanvas::DeviceImage(qreal ratio) {
+    if (IsOne(ratio)) {
+        Device = QImage();
+        DeviceRatio = 1;
+        return Bitmap;
+    }
+    if (Device.isNull() || ratio != DeviceRatio)
+        Redraw(ratio);
+    return Device;
+}
+
+void TCanvas::Redraw(qreal ratio) {
+    Device = QImage(TPicture::DeviceRect(Bitmap.rect(), ratio).size(), QImage::Format_RGB32);
+    Device.fill(Qt::white);
+    DeviceRatio = ratio;
+    for (const TDrawing& drawing : Drawings)
+        Perform(Device, ratio, drawing);
+}
+
+void TCanvas::Perform(QImage& bitmap, qreal ratio, const TDrawing& drawing) {
+    if (bitmap.isNull())
+        return;
+    switch (drawing.Kind) {
+    case TDrawing::TKind::Picture: {
+        const TPicture& picture = drawing.Picture;
+        const QRect target = TPicture::DeviceRect(QRect(drawing.At, picture.Size()), ratio);
+        const QImage pixels = IsOne(ratio) ? picture.Image() : picture.At(ratio, target.size());
+        if (pixels.format() == QImage::Format_RGB32) {
+            // The canvas's own layout: each row is one memcpy.
+            const QRect clipped = target & bitmap.rect();
+            const int bytes = clipped.width() * 4;
+            for (int row = clipped.top(); row <= clipped.bottom() && bytes > 0; ++row) {
+                const uchar* from =
+                    pixels.constScanLine(row - target.top()) + (clipped.left() - target.left()) * 4;
+                std::memcpy(bitmap.scanLine(row) + clipped.left() * 4, from, bytes);
+            }
+        } else {
+            QPainter painter(&bitmap);
+            painter.drawImage(target.topLeft(), pixels);
+        }
+        break;
+    }
+    case TDrawing::TKind::Fill: {
+        QPainter painter(&bitmap);
+        painter.fillRect(TPicture::DeviceRect(drawing.Rect, ratio), drawing.Brush);
+        break;
+    }
+    case TDrawing::TKind::Text: {
+        QPainter painter(&bitmap);
+        painter.fillRect(TPicture::DeviceRect(drawing.Rect, ratio), drawing.Brush);
+        painter.scale(ratio, ratio);
+        painter.setFont(drawing.Font);
+        painter.setPen(drawing.Pen);
+        painter.drawText(drawing.Rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                         drawing.Text);
+        break;
+    }
+    }
 }

@@ -5,7 +5,10 @@
 #include <QImage>
 #include <QString>
 
+#include "toolkit/tpicture.h"
+
 #include <functional>
+#include <vector>
 
 // Loads a picture file by name. Opaque pictures are kept as Format_RGB32, the
 // canvas's own layout, and pictures with alpha as Format_ARGB32_Premultiplied,
@@ -14,10 +17,16 @@
 QImage LoadPicture(const QString& fileName);
 
 // The drawing surface of an image control: an opaque bitmap of the control's
-// size, made on first use, that keeps its pixels until drawn over.
+// size, made on first use, that keeps its pixels until drawn over. Positions
+// and sizes are the control's own pixels. For a screen of another
+// device-pixel ratio it keeps a second bitmap at that ratio, on which every
+// drawing lands at the screen's resolution; it remembers the drawings since
+// the canvas was last covered whole, to draw them again when the ratio
+// changes (a window moved to another screen).
 class TCanvas {
 public:
-    explicit TCanvas(std::function<void()> changed) : Changed(std::move(changed)) {}
+    // `changed` is told the part of the canvas that a drawing changed.
+    explicit TCanvas(std::function<void(const QRect&)> changed) : Changed(std::move(changed)) {}
 
     // Brush colour used by FillRect and as the opaque ground of TextOut.
     QColor BrushColor = Qt::white;
@@ -27,17 +36,42 @@ public:
 
     // Copies a picture with its top-left corner at (x, y); pixels outside the
     // canvas are clipped. An opaque picture is a plain copy of its rows.
-    void Draw(int x, int y, const QImage& picture);
+    void Draw(int x, int y, const TPicture& picture);
+    void Draw(int x, int y, const QImage& picture) { Draw(x, y, TPicture(picture)); }
     void FillRect(const QRect& rect);
     // Fills the text's own extent with BrushColor, then draws the text on it.
     void TextOut(int x, int y, const QString& text);
 
+    // The bitmap, one pixel per pixel of the control.
     const QImage& Image() const { return Bitmap; }
+    // The bitmap at `ratio` device pixels per pixel (at 1 the bitmap itself),
+    // drawn again from the remembered drawings when the ratio is not the one
+    // of the last call.
+    const QImage& DeviceImage(qreal ratio);
     // Makes the bitmap at the given size if there is none yet (white, as a
     // fresh bitmap).
     void EnsureSize(QSize size);
 
 private:
+    struct TDrawing {
+        enum class TKind { Picture, Fill, Text } Kind;
+        QPoint At;
+        TPicture Picture;
+        QRect Rect;
+        QColor Brush;
+        QColor Pen;
+        QFont Font;
+        QString Text;
+    };
+
+    void Remember(TDrawing drawing, bool coversAll);
+    // Carries out one drawing on a bitmap at `ratio` device pixels per pixel.
+    static void Perform(QImage& bitmap, qreal ratio, const TDrawing& drawing);
+    void Redraw(qreal ratio);
+
     QImage Bitmap;
-    std::function<void()> Changed;
+    QImage Device; // at DeviceRatio; empty while that is 1
+    qreal DeviceRatio = 1;
+    std::vector<TDrawing> Drawings;
+    std::function<void(const QRect&)> Changed;
 };

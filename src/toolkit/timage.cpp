@@ -3,7 +3,22 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-TImage::TImage(QWidget* parent) : QWidget(parent), Surface([this] { update(); }) {
+#include <cmath>
+
+namespace {
+// The pixel of the control that holds the pointer. On a screen of a higher
+// device-pixel ratio positions fall between pixels: physical pixel 319 at
+// scale 2 is x = 159.5, which lies in pixel 159, not 160. The event's own
+// position is already rounded to the control's pixels on its way from the
+// window, so the window's position is taken.
+QPoint PixelAt(const QWidget* control, const QMouseEvent* event) {
+    const QPointF at =
+        event->scenePosition() - QPointF(control->mapTo(control->window(), QPoint()));
+    return QPoint(static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y())));
+}
+} // namespace
+
+TImage::TImage(QWidget* parent) : QWidget(parent), Surface([this](const QRect&) { update(); }) {
     setMouseTracking(true);
     Surface.Font = font();
 }
@@ -27,9 +42,10 @@ void TImage::setPictureFile(const QString& fileName) {
 void TImage::LoadPicture() const {
     if (PictureFile.isEmpty())
         return;
-    const QImage picture = QImage(PictureFile).convertToFormat(QImage::Format_RGB32);
+    const QString fileName = PictureFile;
     PictureFile.clear();
-    Surface.EnsureSize(picture.size());
+    const TPicture picture(fileName);
+    Surface.EnsureSize(picture.Size());
     Surface.Draw(0, 0, picture);
 }
 
@@ -37,13 +53,18 @@ void TImage::paintEvent(QPaintEvent* event) {
     LoadPicture();
     if (Surface.Image().isNull())
         return;
+    // The canvas at the screen's resolution, copied pixel for pixel.
+    const qreal ratio = devicePixelRatioF();
+    const QImage& shown = Surface.DeviceImage(ratio);
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    painter.drawImage(0, 0, Surface.Image());
+    if (&shown != &Surface.Image())
+        painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    painter.drawImage(0, 0, shown);
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint at = event->position().toPoint();
+    const QPoint at = PixelAt(this, event);
     emit MouseMove(at.x(), at.y());
 }
 
@@ -53,8 +74,8 @@ void TImage::mousePressEvent(QMouseEvent* event) {
 
 void TImage::mouseReleaseEvent(QMouseEvent* event) {
     // A click is a left press and release on the same control.
-    const bool click = Pressed && event->button() == Qt::LeftButton &&
-                       rect().contains(event->position().toPoint());
+    const bool click =
+        Pressed && event->button() == Qt::LeftButton && rect().contains(PixelAt(this, event));
     Pressed = false;
     if (click)
         emit Click();

@@ -6,8 +6,9 @@
 #include <QWidget>
 
 // An image control with a bitmap canvas of its own. It paints its canvas at
-// (0, 0), leaves what lies beneath visible where the canvas does not reach,
-// and reports pointer moves and clicks in its own pixel coordinates. As the
+// (0, 0) at the resolution of the screen it is on, leaves what lies beneath
+// visible where the canvas does not reach, and reports pointer moves and
+// clicks in its own pixel coordinates. As the
 // topmost widget under the pointer it takes those events from the controls
 // below it.
 class TImage : public QWidget {

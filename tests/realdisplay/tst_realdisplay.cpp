@@ -2,7 +2,8 @@
 // checks what the screen shows: the window's client area, the board and the
 // controls on it, the waiting stone following the pointer, closing the window
 // the way a window manager does, and what the game left in its data folder;
-// then all of it again at twice the scale.
+// then all of it again at twice the scale, where the pictures show at the
+// screen's resolution.
 //
 // Usage: tst_realdisplay <build dir> <source dir> [<cmake>]
 // $DISPLAY must name a 24-bit X server without a window manager (xvfb-run).
@@ -87,54 +88,65 @@ QImage Load(const QString& path, QSize size) {
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-Pictures LoadPictures(const QString& assets) {
+// The pictures as the game shows them at `scale`: the 1x files, or their
+// "@2x" variants.
+Pictures LoadPictures(const QString& assets, int scale) {
+    const auto file = [&](const QString& name) {
+        return scale == 1
+                   ? assets + "/" + name
+                   : QString("%1/%2@%3x.png").arg(assets, name.left(name.indexOf('.'))).arg(scale);
+    };
     Pictures pictures;
-    pictures.Background = Load(assets + "/pozadie.png", QSize(ClientWidth, ClientHeight));
-    const QImage strip = Load(assets + "/kamene.bmp", QSize(7 * CellWidth, CellHeight));
+    pictures.Background = Load(file("pozadie.png"), scale * QSize(ClientWidth, ClientHeight));
+    const QImage strip = Load(file("kamene.bmp"), scale * QSize(7 * CellWidth, CellHeight));
     for (int k = 0; k < 7; ++k)
-        pictures.Tiles[k] = strip.copy(k * CellWidth, 0, CellWidth, CellHeight);
+        pictures.Tiles[k] =
+            strip.copy(scale * k * CellWidth, 0, scale * CellWidth, scale * CellHeight);
     for (int a = 0; a < 7; ++a)
         for (int b = a + 1; b < 7; ++b)
             if (pictures.Tiles[a] == pictures.Tiles[b])
                 throw Failure(QString("tiles %1 and %2 of kamene.bmp are equal").arg(a).arg(b));
-    pictures.RedArrow = Load(assets + "/sipkacerveny.png", QSize(ArrowSide, ArrowSide));
-    pictures.BlueArrow = Load(assets + "/sipkamodry.png", QSize(ArrowSide, ArrowSide));
+    pictures.RedArrow = Load(file("sipkacerveny.png"), scale * QSize(ArrowSide, ArrowSide));
+    pictures.BlueArrow = Load(file("sipkamodry.png"), scale * QSize(ArrowSide, ArrowSide));
     return pictures;
 }
 
 // The client area as a grab of the window shows it: logical pixel (x, y) of
 // the central widget covers the Scale x Scale device pixels from
-// Origin + Scale * (x, y). The pictures are opaque and copied unscaled, and at
-// an integral scale each pixel becomes a square of equal device pixels, so a
-// picture that stands shows exactly.
+// Origin + Scale * (x, y). The pictures are opaque and drawn at the screen's
+// resolution, pixel (x, y) of a picture covering the same device pixels of
+// its Scale-times larger variant, so a picture that stands shows exactly.
 struct ClientView {
     const QImage& Grab;
     QPoint Origin;
     int Scale;
 
-    bool Shows(QPoint at, QRgb expected) const {
+    // Whether logical pixel `at` shows pixel `from` of the picture.
+    bool Shows(QPoint at, const QImage& picture, QPoint from) const {
         for (int dy = 0; dy < Scale; ++dy)
             for (int dx = 0; dx < Scale; ++dx) {
                 const QPoint device = Origin + Scale * at + QPoint(dx, dy);
                 if (!Grab.rect().contains(device) ||
-                    (Grab.pixel(device) & 0xffffff) != (expected & 0xffffff))
+                    (Grab.pixel(device) & 0xffffff) !=
+                        (picture.pixel(Scale * from + QPoint(dx, dy)) & 0xffffff))
                     return false;
             }
         return true;
     }
 
-    // How many pixels of the part `source` of the picture differ from what
-    // the client area shows with that part's top-left corner at `at`.
+    // How many pixels of the part `source` (in logical pixels) of the
+    // picture differ from what the client area shows with that part's
+    // top-left corner at `at`.
     int Differences(const QImage& picture, QPoint at, const QRect& source) const {
         int count = 0;
         for (int y = source.top(); y <= source.bottom(); ++y)
             for (int x = source.left(); x <= source.right(); ++x)
-                if (!Shows(at + QPoint(x, y) - source.topLeft(), picture.pixel(x, y)))
+                if (!Shows(at + QPoint(x, y) - source.topLeft(), picture, QPoint(x, y)))
                     ++count;
         return count;
     }
     int Differences(const QImage& picture, QPoint at) const {
-        return Differences(picture, at, picture.rect());
+        return Differences(picture, at, QRect(QPoint(0, 0), picture.size() / Scale));
     }
     bool Matches(const QImage& picture, QPoint at) const { return Differences(picture, at) == 0; }
 };
@@ -243,7 +255,7 @@ std::optional<Scene> ReadScene(const ClientView& view, const Pictures& pictures,
             bool covered = false;
             for (const QRect& control : controls)
                 covered = covered || control.contains(at);
-            if (!covered && !view.Shows(at, pictures.Background.pixel(at))) {
+            if (!covered && !view.Shows(at, pictures.Background, at)) {
                 if (differences == 0)
                     first = at;
                 ++differences;
@@ -370,7 +382,6 @@ T Checker::Poll(int seconds, const QString& what,
 void Checker::Run() {
     if (!Work.isValid())
         throw Failure("cannot make a temporary folder");
-    Images = LoadPictures(SourceDir + "/assets");
     // Grabs left by an earlier failed run would pass for this run's.
     for (const QString& stale : QDir(BuildDir).entryList({"realdisplay-*.png"}, QDir::Files))
         QFile::remove(BuildDir + "/" + stale);
@@ -576,6 +587,7 @@ void Checker::CloseGame() {
 }
 
 void Checker::RunGame(int scale, const std::vector<PointerStep>& steps) {
+    Images = LoadPictures(SourceDir + "/assets", scale);
     StartGame(scale);
     WaitForWindow(scale);
     const Scene first = WaitForFirstScene(scale);

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+
+// A picture at the resolution of the screen it is shown on. Its pixels are
+// those of its file; beside "<stem>.<ext>" the files "<stem>@2x.png" and
+// "<stem>@3x.png" hold the same picture drawn at two and three device pixels
+// per pixel, and are read the first time a screen of that ratio needs them.
+// Sizes, positions and everything the game computes stay in the pixels of
+// the file itself.
+class TPicture {
+public:
+    TPicture() = default;
+    // Loads the file with LoadPicture (and raises its errors); the
+    // high-resolution files are read only when first needed.
+    explicit TPicture(const QString& fileName);
+    // A picture without high-resolution files; drawn smoothly enlarged.
+    explicit TPicture(const QImage& image);
+
+    const QImage& Image() const { return Base; }
+    QSize Size() const { return Base.size(); }
+    bool IsNull() const { return Base.isNull(); }
+    // True when every pixel is opaque: a drawing of it replaces what was
+    // under it.
+    bool IsOpaque() const { return !Base.hasAlphaChannel(); }
+
+    // The pixels covering `device` device pixels for a drawing at `ratio`
+    // device pixels per pixel: the 1x, 2x or 3x picture itself when that is
+    // its size, else the next larger one drawn down smoothly (at 1.5 the 2x
+    // picture, not the 1x enlarged). A high-resolution file that is missing,
+    // broken or of the wrong size is reported once and the next smaller
+    // picture stands in for it.
+    QImage At(qreal ratio, QSize device) const;
+
+    // The part `rect` of the picture as a picture of its own; its
+    // high-resolution pixels are cut from those of the whole.
+    TPicture Copy(const QRect& rect) const;
+
+    // The scale of the high-resolution picture drawn at `ratio`: 1, 2 or 3.
+    static int ScaleFor(qreal ratio);
+    // Where a drawing of `rect` lands at `ratio`, in device pixels: the
+    // corners rounded to the nearest device pixel, so that pictures that
+    // touch still touch.
+    static QRect DeviceRect(const QRect& rect, qreal ratio);
+
+private:
+    struct TSource;
+    struct TCache;
+
+    const QImage& Scaled(int scale) const;
+
+    QImage Base;
+    std::shared_ptr<TSource> Source; // the file's pictures, shared by its parts
+    QRect Part;                      // this picture's part of the file, in 1x pixels
+    std::shared_ptr<TCache> Cache;
+};
