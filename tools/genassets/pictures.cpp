@@ -443,9 +443,9 @@ QImage onMovePanel(int scale) {
     p.strokePath(shape, QPen(QBrush(rim), 3.2));
     // The marker: a gold wedge left of the name, pointing at it.
     QPainterPath marker;
-    marker.moveTo(4.8, size.height() / 2.0 - 6.5);
-    marker.lineTo(10.6, size.height() / 2.0);
-    marker.lineTo(4.8, size.height() / 2.0 + 6.5);
+    marker.moveTo(4.0, size.height() / 2.0 - 6.0);
+    marker.lineTo(9.2, size.height() / 2.0);
+    marker.lineTo(4.0, size.height() / 2.0 + 6.0);
     marker.closeSubpath();
     p.fillPath(marker, QColor(0xff, 0xe8, 0x8a));
     p.strokePath(marker, QPen(palette::brassDark, 0.6));
