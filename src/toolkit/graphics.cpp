@@ -42,13 +42,13 @@ void TCanvas::EnsureSize(QSize size) {
 
 void TCanvas::Draw(int x, int y, const TPicture& picture) {
     const QRect area(QPoint(x, y), picture.Size());
-    Remember({TDrawing::TKind::Picture, QPoint(x, y), picture, {}, {}, {}, {}, {}},
+    Remember({TDrawing::TKind::Picture, QPoint(x, y), picture, {}, {}, {}},
              picture.IsOpaque() && area.contains(Bitmap.rect()));
     Changed(area & Bitmap.rect());
 }
 
 void TCanvas::FillRect(const QRect& rect) {
-    Remember({TDrawing::TKind::Fill, {}, {}, rect, BrushColor, {}, {}, {}},
+    Remember({TDrawing::TKind::Fill, {}, {}, rect, BrushColor, {}},
              BrushColor.alpha() == 255 && rect.contains(Bitmap.rect()));
     Changed(rect & Bitmap.rect());
 }
@@ -58,7 +58,12 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
         return;
     const QFontMetrics metrics(Font);
     const QRect extent(x, y, metrics.horizontalAdvance(text), metrics.height());
-    Remember({TDrawing::TKind::Text, QPoint(x, y), {}, extent, BrushColor, FontColor, Font, text},
+    Remember({TDrawing::TKind::Text,
+              QPoint(x, y),
+              {},
+              extent,
+              BrushColor,
+              std::make_shared<const TText>(TText{FontColor, Font, text})},
              false);
     Changed(extent & Bitmap.rect());
 }
@@ -72,7 +77,7 @@ void TCanvas::Remember(TDrawing drawing, bool coversAll) {
     if (Drawings.size() >= MaxDrawings) {
         Drawings.clear();
         Drawings.push_back(
-            {TDrawing::TKind::Picture, QPoint(0, 0), TPicture(Bitmap.copy()), {}, {}, {}, {}, {}});
+            {TDrawing::TKind::Picture, QPoint(0, 0), TPicture(Bitmap.copy()), {}, {}, {}});
         return;
     }
     Drawings.push_back(std::move(drawing));
@@ -129,10 +134,10 @@ void TCanvas::Perform(QImage& bitmap, qreal ratio, const TDrawing& drawing) {
         QPainter painter(&bitmap);
         painter.fillRect(TPicture::DeviceRect(drawing.Rect, ratio), drawing.Brush);
         painter.scale(ratio, ratio);
-        painter.setFont(drawing.Font);
-        painter.setPen(drawing.Pen);
+        painter.setFont(drawing.Text->Font);
+        painter.setPen(drawing.Text->Pen);
         painter.drawText(drawing.Rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                         drawing.Text);
+                         drawing.Text->Text);
         break;
     }
     }

@@ -8,6 +8,7 @@
 #include "toolkit/tpicture.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 // Loads a picture file by name. Opaque pictures are kept as Format_RGB32, the
@@ -53,15 +54,19 @@ public:
     void EnsureSize(QSize size);
 
 private:
+    struct TText {
+        QColor Pen;
+        QFont Font;
+        QString Text;
+    };
     struct TDrawing {
         enum class TKind { Picture, Fill, Text } Kind;
         QPoint At;
         TPicture Picture;
         QRect Rect;
         QColor Brush;
-        QColor Pen;
-        QFont Font;
-        QString Text;
+        // Only for text: a font is dear to make for every picture drawn.
+        std::shared_ptr<const TText> Text;
     };
 
     void Remember(TDrawing drawing, bool coversAll);
