@@ -165,6 +165,48 @@ private slots:
         QVERIFY(history != picture.Image);
     }
 
+    // A high-resolution picture that is missing or broken is reported, and
+    // the 1x picture stands in for it, drawn smoothly enlarged; the game
+    // goes on.
+    void missingOrBrokenHighResolutionPictures() {
+        const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+        if (ratio <= 1)
+            QSKIP("a screen of ratio 1 reads no high-resolution picture");
+        TGameDir dir;
+        for (const char* missing : {"pozadie@2x.png", "pozadie@3x.png"})
+            dir.Remove(missing);
+        for (const char* broken : {"kamene@2x.png", "kamene@3x.png"})
+            dir.Write(broken, "not a picture");
+        // Each of them once: at 3 first the 3x file, then the 2x one.
+        for (int scale = 2; scale <= std::min(3.0, std::ceil(ratio)); ++scale) {
+            QTest::ignoreMessage(
+                QtWarningMsg, QRegularExpression(QString("pozadie@%1x.png.*enlarged").arg(scale)));
+            QTest::ignoreMessage(
+                QtWarningMsg, QRegularExpression(QString("kamene@%1x.png.*enlarged").arg(scale)));
+        }
+        TForms forms;
+        QVERIFY(HRA1);
+        const auto enlarged = [ratio](const QImage& picture, QRect logical) {
+            return picture.scaled(DeviceArea(logical, ratio).size(), Qt::IgnoreAspectRatio,
+                                  Qt::SmoothTransformation);
+        };
+        QImage expected = enlarged(Drawn("pozadie.png", 1), QRect(0, 0, 640, 479));
+        const QImage strip = Drawn("kamene.bmp", 1);
+        const TBoard cells = THraTestAccess::Board(*HRA1);
+        for (int i = 0; i < 5; ++i)
+            for (int j = 0; j < 5; ++j) {
+                const QRect cell(BoardLeft + CellWidth * j, BoardTop + CellHeight * i, CellWidth,
+                                 CellHeight);
+                const QImage tile =
+                    enlarged(strip.copy(CellWidth * cells[i][j], 0, CellWidth, CellHeight), cell);
+                const QPoint at = DeviceArea(cell, ratio).topLeft();
+                for (int y = 0; y < tile.height(); ++y)
+                    for (int x = 0; x < tile.width(); ++x)
+                        expected.setPixel(at + QPoint(x, y), tile.pixel(x, y));
+            }
+        QCOMPARE(Shown(Form1->Image1), expected);
+    }
+
     // The band edges and strip edges of the aiming table, with the pointer
     // on either physical pixel of each edge pixel: at scale 2 the second one
     // lies half a pixel on, and still in the same pixel of the window.
