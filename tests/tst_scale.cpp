@@ -165,6 +165,34 @@ private slots:
         QVERIFY(history != picture.Image);
     }
 
+    // A canvas whose ratio changes draws again what it holds: the same as a
+    // canvas that had that ratio all along.
+    void redrawnAtANewRatioAsIfDrawnThere() {
+        TGameDir dir;
+        const TPicture background("pozadie.png");
+        const TPicture strip("kamene.bmp");
+        const auto draw = [&](TCanvas& canvas) {
+            canvas.FillRect(QRect(0, 0, 640, 479));
+            canvas.Draw(0, 0, background);
+            canvas.Draw(193, 66, strip.Copy(QRect(100, 0, 50, 59)));
+            canvas.BrushColor = QColor(252, 213, 180);
+            canvas.TextOut(15, 29, "Anna");
+            canvas.Draw(243, 125, strip.Copy(QRect(300, 0, 50, 59)));
+        };
+        for (const qreal ratio : {1.5, 2.0, 3.0}) {
+            TCanvas late([](const QRect&) {});
+            late.EnsureSize(QSize(640, 479));
+            draw(late);
+            TCanvas early([](const QRect&) {});
+            early.EnsureSize(QSize(640, 479));
+            early.DeviceImage(ratio);
+            draw(early);
+            QCOMPARE(late.DeviceImage(ratio), early.DeviceImage(ratio));
+            // And back at 1 the bitmap itself.
+            QCOMPARE(&late.DeviceImage(1), &late.Image());
+        }
+    }
+
     // A high-resolution picture that is missing or broken is reported, and
     // the 1x picture stands in for it, drawn smoothly enlarged; the game
     // goes on.

@@ -69,6 +69,9 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
 }
 
 void TCanvas::Remember(TDrawing drawing, bool coversAll) {
+    // Without a bitmap there is nothing to draw on, now or at another ratio.
+    if (Bitmap.isNull())
+        return;
     Perform(Bitmap, 1, drawing);
     if (!Device.isNull())
         Perform(Device, DeviceRatio, drawing);

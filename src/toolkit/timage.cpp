@@ -8,12 +8,16 @@
 namespace {
 // The pixel of the control that holds the pointer. On a screen of a higher
 // device-pixel ratio positions fall between pixels: physical pixel 319 at
-// scale 2 is x = 159.5, which lies in pixel 159, not 160. The event's own
-// position is already rounded to the control's pixels on its way from the
-// window, so the window's position is taken.
+// scale 2 is x = 159.5, which lies in pixel 159, not 160. Qt rounds the
+// event's own position on its way from the window to the control, so the
+// fraction is taken from the window's position; an event sent to the
+// control directly, whose window position is its own, keeps its position.
 QPoint PixelAt(const QWidget* control, const QMouseEvent* event) {
-    const QPointF at =
+    QPointF at = event->position();
+    const QPointF inWindow =
         event->scenePosition() - QPointF(control->mapTo(control->window(), QPoint()));
+    if (std::abs(inWindow.x() - at.x()) < 1 && std::abs(inWindow.y() - at.y()) < 1)
+        at = inWindow;
     return QPoint(static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y())));
 }
 } // namespace
