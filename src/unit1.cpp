@@ -1,6 +1,7 @@
 #include "unit1.h"
 
 #include "toolkit/tapplication.h"
+#include "toolkit/tform.h"
 #include "toolkit/tlabel.h"
 #include "unit2.h"
 
@@ -13,11 +14,8 @@ std::unique_ptr<THra> HRA1;
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent), Timer1(new TTimer(this)), Timer2(new TTimer(this)) {
     setupUi(this);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    SetupForm(this, QPoint(581, 249));
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    move(581, 249);
     for (QLabel* label : {Label1, Label2, Label3, Label4, Label5})
         label->adjustSize();
     Timer1->SetInterval(400);

@@ -1,6 +1,7 @@
 #include "unit2.h"
 
 #include "toolkit/tapplication.h"
+#include "toolkit/tform.h"
 #include "toolkit/tlabel.h"
 #include "unit1.h"
 
@@ -30,10 +31,7 @@ void TabToCheckedOption(const QList<QRadioButton*>& options) {
 
 TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     setupUi(this);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    move(662, 175);
+    SetupForm(this, QPoint(662, 175));
     TabToCheckedOption({RadioButton1, RadioButton2, RadioButton3, RadioButton7});
     TabToCheckedOption({RadioButton4, RadioButton5, RadioButton6});
     // Connected after the layout is built, so no handler runs for the

@@ -1,15 +1,13 @@
 #include "unit3.h"
 
 #include "toolkit/tapplication.h"
+#include "toolkit/tform.h"
 
 TForm3* Form3 = nullptr;
 
 TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     setupUi(this);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    move(722, 279);
+    SetupForm(this, QPoint(722, 279));
     connect(Image1, &TImage::Click, this, Handler(this, &TForm3::Image1Click));
 }
 

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <map>
@@ -160,7 +161,13 @@ private slots:
         QVERIFY(flags & Qt::WindowSystemMenuHint);
         QVERIFY(!Form2->isModal());
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
-        QCOMPARE(Form2->pos(), QPoint(662, 175));
+        // The offscreen screen, 800 pixels wide, has no room at the stored
+        // left of 662: the dialog keeps its stored top and moves left just
+        // far enough to end at the screen's edge.
+        const QRect screen = Form2->screen()->availableGeometry();
+        QCOMPARE(screen.width(), 800);
+        QCOMPARE(Form2->frameGeometry().top(), 175);
+        QCOMPARE(Form2->frameGeometry().right(), screen.right());
     }
 
     // The options checked by the layout must not act as if chosen.

@@ -1,0 +1,91 @@
+#include "toolkit/tform.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMargins>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+QPoint FitFrame(QPoint stored, QSize frame, const QRect& available) {
+    const auto fit = [](int at, int length, int first, int room) {
+        return std::max(first, std::min(at, first + room - length));
+    };
+    return {fit(stored.x(), frame.width(), available.left(), available.width()),
+            fit(stored.y(), frame.height(), available.top(), available.height())};
+}
+
+namespace {
+// Places the window when it is first shown, when its size is final. The
+// position goes to the native window as a frame position, so that the window
+// manager puts the frame's corner there (north-west gravity), whichever
+// window it is and whatever Qt knows of frames by then.
+class TFormPlacement : public QObject {
+public:
+    TFormPlacement(QWidget* form, QPoint frameAt) : QObject(form), Form(form), Stored(frameAt) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == Form && event->type() == QEvent::Show && !Placed) {
+            // The native window exists from here on; it is placed when it is
+            // about to be mapped, after the widget's last change of size.
+            Placed = true;
+            Form->windowHandle()->installEventFilter(this);
+        } else if (watched == Form->windowHandle() && event->type() == QEvent::Show) {
+            Form->windowHandle()->removeEventFilter(this);
+            Place(Margins());
+        } else if (watched == Form && event->type() == QEvent::Move && Placed && !Refitted) {
+            // The frame of the first window becomes known only once the
+            // window manager has framed it; a frame that then overhangs the
+            // screen is moved inside, once.
+            const QMargins margins = Form->windowHandle()->frameMargins();
+            if (!margins.isNull()) {
+                Refitted = true;
+                if (!Available().contains(Form->frameGeometry()))
+                    Place(margins);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // The window's own frame when known, else that of another shown window
+    // of the program, which the same window manager frames alike.
+    QMargins Margins() const {
+        const QMargins own = Form->windowHandle()->frameMargins();
+        if (!own.isNull())
+            return own;
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            if (window != Form->windowHandle() && window->isVisible() &&
+                !window->frameMargins().isNull())
+                return window->frameMargins();
+        return {};
+    }
+
+    QRect Available() const {
+        QScreen* screen = QGuiApplication::screenAt(Stored);
+        if (screen == nullptr)
+            screen = Form->screen();
+        return screen->availableGeometry();
+    }
+
+    void Place(const QMargins& margins) {
+        const QSize frame = Form->size().grownBy(margins);
+        const QPoint at = FitFrame(Stored, frame, Available());
+        Form->windowHandle()->setFramePosition(at);
+    }
+
+    QWidget* Form;
+    QPoint Stored;
+    bool Placed = false;
+    bool Refitted = false;
+};
+} // namespace
+
+void SetupForm(QWidget* form, QPoint frameAt) {
+    form->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                         Qt::WindowCloseButtonHint);
+    form->installEventFilter(new TFormPlacement(form, frameAt));
+}
