@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # Validates the desktop entry and the AppStream metadata, builds the Debian
-# package and compares its file list with the expected one.
+# package into <build dir>/package and compares its file list with the
+# expected one. The package stays there for the tests that install it.
 set -euo pipefail
 source_dir=$1
 build_dir=$2
 desktop-file-validate "$source_dir/packaging/org.tarvelo.Tarvelo.desktop"
 appstreamcli validate --no-net "$source_dir/packaging/org.tarvelo.Tarvelo.metainfo.xml"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work" >"$work/cpack.log" ||
-    { cat "$work/cpack.log"; exit 1; }
-package=$(ls "$work"/tarvelo_*.deb)
-dpkg-deb -c "$package" | awk '$1 !~ /^d/ {print $6}' | sort >"$work/files"
-if ! diff -u "$source_dir/packaging/package-files.txt" "$work/files"; then
+out=$build_dir/package
+rm -rf "$out"
+mkdir -p "$out"
+cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$out/work" >"$out/cpack.log" ||
+    { cat "$out/cpack.log"; exit 1; }
+mv "$out"/work/tarvelo_*.deb "$out/"
+rm -rf "$out/work"
+package=$(ls "$out"/tarvelo_*.deb)
+dpkg-deb -c "$package" | awk '$1 !~ /^d/ {print $6}' | sort >"$out/files"
+if ! diff -u "$source_dir/packaging/package-files.txt" "$out/files"; then
     echo "The package's file list differs from packaging/package-files.txt" >&2
     exit 1
 fi

@@ -1,30 +1,65 @@
-# The installed game on an X server of its own (Xvfb, no window manager),
-# drawn by Qt's X11 platform: the window's pixels, the pointer's aim, closing
-# the window and the data folder, at scale 1 and 2. The screen leaves room
-# beside the doubled window for the pointer to wait outside it.
+# The game on X servers of its own (Xvfb), drawn by Qt's X11 platform.
+#
+# realdisplay_check installs the game the ways a player does and starts it
+# from its launcher: the window's pixels, the pointer's aim, closing the
+# window, the data folder, read-only and unpreparable data folders, at scale
+# 1 and 2. The screen leaves room beside the doubled window for the pointer
+# to wait outside it.
+#
+# placement_check opens the three windows and reads their frames: at their
+# stored places on a large screen, moved inside a small one at scale 2, and
+# the same under twm, a small window manager.
 find_package(PkgConfig)
 if(PkgConfig_FOUND)
     pkg_check_modules(TARVELO_XCB IMPORTED_TARGET xcb)
 endif()
 
 if(TARGET PkgConfig::TARVELO_XCB)
-    add_executable(tst_realdisplay
-        ${CMAKE_CURRENT_LIST_DIR}/tst_realdisplay.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/xdisplay.cpp)
-    target_link_libraries(tst_realdisplay PRIVATE tarvelo_core Qt6::Gui PkgConfig::TARVELO_XCB
+    add_library(tarvelo_xdisplay STATIC ${CMAKE_CURRENT_LIST_DIR}/xdisplay.cpp)
+    target_link_libraries(tarvelo_xdisplay PUBLIC Qt6::Gui PkgConfig::TARVELO_XCB
+                          PRIVATE tarvelo_warnings)
+
+    add_executable(realdisplay_check ${CMAKE_CURRENT_LIST_DIR}/realdisplay_check.cpp)
+    target_link_libraries(realdisplay_check PRIVATE tarvelo_core tarvelo_xdisplay
                           tarvelo_warnings)
     add_test(NAME realdisplay
              COMMAND xvfb-run -a -s "-screen 0 2560x1600x24"
-                     $<TARGET_FILE:tst_realdisplay> ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
+                     $<TARGET_FILE:realdisplay_check> ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
                      ${CMAKE_COMMAND})
-    set_tests_properties(realdisplay PROPERTIES TIMEOUT 120)
+    set_tests_properties(realdisplay PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED debian_package)
+
+    add_executable(placement_check ${CMAKE_CURRENT_LIST_DIR}/placement_check.cpp)
+    target_link_libraries(placement_check PRIVATE tarvelo_testsupport tarvelo_xdisplay
+                          tarvelo_warnings)
+    set(with_twm ${CMAKE_CURRENT_LIST_DIR}/with-twm.sh ${CMAKE_CURRENT_LIST_DIR}/twmrc)
+    # name, screen, scale, window manager, expectation
+    foreach(run IN ITEMS "large;2560x1600;1;;stored" "small_scale2;1600x1200;2;;inside"
+                         "twm_large;2560x1600;1;twm;stored" "twm_small_scale2;1600x1200;2;twm;inside")
+        list(GET run 0 name)
+        list(GET run 1 screen)
+        list(GET run 2 scale)
+        list(GET run 3 manager)
+        list(GET run 4 expectation)
+        set(command $<TARGET_FILE:placement_check> ${expectation})
+        set(environment QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=${scale})
+        if(manager)
+            set(command ${with_twm} ${command})
+            list(APPEND environment TARVELO_EXPECT_WM=1)
+        endif()
+        add_test(NAME placement_${name}
+                 COMMAND xvfb-run -a -s "-screen 0 ${screen}x24" ${command})
+        set_tests_properties(placement_${name} PROPERTIES ENVIRONMENT "${environment}"
+                             TIMEOUT 120)
+    endforeach()
 else()
-    # Without the X client library's headers the test cannot be built; it
-    # then fails and says so rather than vanish from the suite.
-    add_test(NAME realdisplay
-             COMMAND ${CMAKE_COMMAND} -E echo
-                     "realdisplay needs pkg-config and the xcb library's headers (libxcb1-dev)")
-    set_tests_properties(realdisplay PROPERTIES FAIL_REGULAR_EXPRESSION "needs")
+    # Without the X client library's headers the tests cannot be built; they
+    # then fail and say so rather than vanish from the suite.
+    foreach(name realdisplay placement)
+        add_test(NAME ${name}
+                 COMMAND ${CMAKE_COMMAND} -E echo
+                         "${name} needs pkg-config and the xcb library's headers (libxcb1-dev)")
+        set_tests_properties(${name} PROPERTIES FAIL_REGULAR_EXPRESSION "needs")
+    endforeach()
 endif()
 
 # The installed game at scale factors 1, 1.5 and 2: every picture at the

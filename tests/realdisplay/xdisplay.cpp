@@ -115,6 +115,82 @@ XDisplay::Window XDisplay::FindTopLevel(const QString& title) {
     return found.empty() ? 0 : found.front();
 }
 
+std::vector<XDisplay::Window> XDisplay::Children(Window window) {
+    xcb_generic_error_t* error = nullptr;
+    Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(Connection, xcb_query_tree(Connection, window), &error));
+    // A window that went away meanwhile has no children.
+    if (!tree) {
+        std::free(error);
+        return {};
+    }
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    return std::vector<Window>(children, children + xcb_query_tree_children_length(tree.get()));
+}
+
+bool XDisplay::Titled(Window window, const QString& title) {
+    Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        Connection, xcb_get_window_attributes(Connection, window), nullptr));
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
+        attributes->override_redirect)
+        return false;
+    return TextProperty(window, Atom("_NET_WM_NAME")) == title ||
+           TextProperty(window, XCB_ATOM_WM_NAME) == title;
+}
+
+XDisplay::Window XDisplay::FindClient(const QString& title) {
+    std::vector<Window> found;
+    for (Window top : Children(Root)) {
+        if (Titled(top, title))
+            found.push_back(top);
+        else
+            for (Window inner : Children(top))
+                if (Titled(inner, title))
+                    found.push_back(inner);
+    }
+    if (found.size() > 1)
+        throw XError(std::to_string(found.size()) + " windows are titled \"" + title.toStdString() +
+                     "\"");
+    return found.empty() ? 0 : found.front();
+}
+
+QRect XDisplay::OuterFrame(Window window) {
+    for (;;) {
+        xcb_generic_error_t* error = nullptr;
+        Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(Connection, xcb_query_tree(Connection, window), &error));
+        if (!tree)
+            throw XError(Describe("QueryTree", error));
+        if (tree->parent == Root)
+            break;
+        window = tree->parent;
+    }
+    xcb_generic_error_t* error = nullptr;
+    Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(Connection, xcb_get_geometry(Connection, window), &error));
+    if (!geometry)
+        throw XError(Describe("GetGeometry", error));
+    // The position is that of the border's outer corner.
+    const int border = geometry->border_width;
+    return QRect(geometry->x, geometry->y, geometry->width + 2 * border,
+                 geometry->height + 2 * border);
+}
+
+bool XDisplay::WindowManagerRunning() {
+    const std::uint32_t redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+    xcb_generic_error_t* error = xcb_request_check(
+        Connection,
+        xcb_change_window_attributes_checked(Connection, Root, XCB_CW_EVENT_MASK, &redirect));
+    if (error) {
+        std::free(error);
+        return true;
+    }
+    const std::uint32_t none = 0;
+    std::free(xcb_request_check(Connection, xcb_change_window_attributes_checked(
+                                                Connection, Root, XCB_CW_EVENT_MASK, &none)));
+    return false;
+}
+
 QRect XDisplay::Geometry(Window window) {
     xcb_generic_error_t* error = nullptr;
     Reply<xcb_get_geometry_reply_t> geometry(

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 struct xcb_connection_t;
 
@@ -20,8 +21,8 @@ public:
 // A plain client connection to the X server named by $DISPLAY: finds the
 // top-level windows by title, reads their placement and the screen's pixels,
 // moves the pointer and asks windows to close, as a window manager would.
-// There is no window manager on the test's server, so the top-level windows
-// are the root's own children and have no frames.
+// Without a window manager the top-level windows are the root's own children
+// and have no frames; a window manager puts each into a frame of its own.
 class XDisplay {
 public:
     using Window = std::uint32_t;
@@ -35,8 +36,17 @@ public:
     // The viewable top-level window with exactly this title (WM_NAME or
     // _NET_WM_NAME), or 0 when there is none. Throws when several are.
     Window FindTopLevel(const QString& title);
+    // The viewable client window with exactly this title, directly under
+    // the root or inside a window manager's frame, or 0 when there is none.
+    Window FindClient(const QString& title);
     // The window's area in root coordinates.
     QRect Geometry(Window window);
+    // The outer edge, border included, of the root's child that holds the
+    // window: its frame under a window manager, else the window itself.
+    QRect OuterFrame(Window window);
+    // Whether a client has taken the root's substructure redirection, as
+    // every window manager does.
+    bool WindowManagerRunning();
     // What the screen shows in the rectangle of root coordinates.
     QImage Grab(const QRect& area);
     void MovePointer(QPoint at);
@@ -48,6 +58,8 @@ public:
 private:
     std::uint32_t Atom(const char* name);
     QString TextProperty(Window window, std::uint32_t property);
+    std::vector<Window> Children(Window window);
+    bool Titled(Window window, const QString& title);
 
     xcb_connection_t* Connection = nullptr;
     Window Root = 0;

@@ -5,7 +5,7 @@
 // then all of it again at twice the scale, where the pictures show at the
 // screen's resolution.
 //
-// Usage: tst_realdisplay <build dir> <source dir> [<cmake>]
+// Usage: realdisplay_check <build dir> <source dir> [<cmake>]
 // $DISPLAY must name a 24-bit X server without a window manager (xvfb-run).
 // On failure the grabs are saved as realdisplay-*.png in the build dir.
 
@@ -675,7 +675,7 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     if (arguments.size() < 3 || arguments.size() > 4) {
-        std::fprintf(stderr, "usage: tst_realdisplay <build dir> <source dir> [<cmake>]\n");
+        std::fprintf(stderr, "usage: realdisplay_check <build dir> <source dir> [<cmake>]\n");
         return 2;
     }
     std::unique_ptr<Checker> checker;
