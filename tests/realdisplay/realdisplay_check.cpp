@@ -1,11 +1,23 @@
-// Runs the installed game on a real X server through Qt's X11 platform and
-// checks what the screen shows: the window's client area, the board and the
+// Installs the game the ways a player does and starts it from its launcher
+// on a real X server through Qt's X11 platform, checking what the screen
+// shows: the window at its place, the client area, the board and the
 // controls on it, the waiting stone following the pointer, closing the window
 // the way a window manager does, and what the game left in its data folder;
-// then all of it again at twice the scale, where the pictures show at the
-// screen's resolution.
+// at twice the scale the pictures show at the screen's resolution.
 //
-// Usage: realdisplay_check <build dir> <source dir> [<cmake>]
+// - installed with --prefix $HOME/.local and XDG_DATA_HOME unset, so that
+//   the data folder is the install's own share folder; at scale 1 and 2;
+// - the Debian package's tree (from <build dir>/package), with a data folder
+//   of its own;
+// - that data folder made read-only, its links in place: the game starts;
+// - a read-only data folder without the links, and one that cannot be made:
+//   the launcher shows the player why in a window and ends.
+// As root, the runs on read-only folders run as the user nobody.
+//
+// Usage: realdisplay_check [--screenshot <png>] <build dir> <source dir> [<cmake>]
+// With --screenshot it only installs the game as the README does, starts it,
+// aims the waiting stone from above and saves the window as the screen shows
+// it, for the README.
 // $DISPLAY must name a 24-bit X server without a window manager (xvfb-run).
 // On failure the grabs are saved as realdisplay-*.png in the build dir.
 
@@ -29,6 +41,8 @@
 #include <optional>
 #include <stdexcept>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -322,6 +336,7 @@ public:
         : BuildDir(std::move(buildDir)), SourceDir(std::move(sourceDir)), Cmake(std::move(cmake)) {}
 
     void Run();
+    void Screenshot(const QString& path);
     // Saves the grabs taken so far into the build dir; returns their paths.
     QStringList SaveGrabs() const;
     QString GameOutput();
@@ -329,13 +344,16 @@ public:
 
 private:
     void Install();
+    void UnpackDebianPackage();
     void RunGame(int scale, const std::vector<PointerStep>& steps);
     void StartGame(int scale);
+    void ExpectNotice(const QString& what);
+    void MakeReadOnly(const QString& folder);
     void WaitForWindow(int scale);
     Scene WaitForFirstScene(int scale);
     void MoveStone(const PointerStep& step, const Scene& before, int previousSlot);
     void CloseGame();
-    void CheckDataFolder();
+    void CheckDataFolder(bool links);
     void CheckHome();
     QImage GrabWindow(const QString& label);
     // Calls `attempt` until it gives a value, for at most `seconds`; fails
@@ -348,9 +366,13 @@ private:
     QString SourceDir;
     QString Cmake;
     QTemporaryDir Work;
+    // Where the game under test is installed and where its launcher keeps
+    // the data folder: XDG_DATA_HOME, or none for the default under Home.
     QString Prefix;
+    QString Launcher;
     QString Data;
     QString Home;
+    bool Unprivileged = false;
     Pictures Images;
     XDisplay X;
     QProcess Game;
@@ -382,6 +404,11 @@ T Checker::Poll(int seconds, const QString& what,
 void Checker::Run() {
     if (!Work.isValid())
         throw Failure("cannot make a temporary folder");
+    // The user nobody reaches the installs and the X server's key here.
+    QFile::setPermissions(Work.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                           QFileDevice::ExeOther | QFileDevice::ReadGroup |
+                                           QFileDevice::ExeGroup);
     // Grabs left by an earlier failed run would pass for this run's.
     for (const QString& stale : QDir(BuildDir).entryList({"realdisplay-*.png"}, QDir::Files))
         QFile::remove(BuildDir + "/" + stale);
@@ -390,23 +417,69 @@ void Checker::Run() {
             .arg(qEnvironmentVariable("DISPLAY"))
             .arg(screen.width())
             .arg(screen.height()));
-    Install();
 
-    // A left band, a top strip, a right band and back to the start.
+    // As the README installs it: the data folder is the share folder.
+    Install();
     RunGame(1, {{{50, 280}, 1, {94, 245}},
                 {{320, 40}, 7, {293, 7}},
                 {{600, 100}, 10, {478, 68}},
                 {{560, 330}, 14, {498, 304}}});
-    CheckDataFolder();
+    CheckDataFolder(false);
     RunGame(2, {{{50, 280}, 1, {94, 245}}, {{600, 100}, 10, {478, 68}}});
-    CheckDataFolder();
+    CheckDataFolder(false);
     CheckHome();
+
+    // The Debian package's tree, with a data folder of its own.
+    UnpackDebianPackage();
+    Data = Work.filePath("data");
+    RunGame(1, {{{600, 100}, 10, {478, 68}}});
+    CheckDataFolder(true);
+
+    // The same folder read-only, with its links in place.
+    MakeReadOnly(Data + "/tarvelo");
+    Unprivileged = true;
+    RunGame(1, {{{50, 280}, 1, {94, 245}}});
+    CheckDataFolder(true);
+
+    // A read-only folder still without the links, and a folder that cannot
+    // be made because a file stands in its path.
+    Data = Work.filePath("empty");
+    if (!QDir().mkpath(Data + "/tarvelo"))
+        throw Failure("cannot make " + Data);
+    MakeReadOnly(Data + "/tarvelo");
+    ExpectNotice("a read-only data folder without the pictures' links");
+    if (!QDir(Data + "/tarvelo").isEmpty())
+        throw Failure("the launcher left entries in the read-only folder: " + ListTree(Data));
+    Unprivileged = false;
+    Data = Work.filePath("afile");
+    QFile file(Data);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Failure("cannot make " + Data);
+    file.close();
+    ExpectNotice("a data folder under a file");
+}
+
+void Checker::Screenshot(const QString& path) {
+    if (!Work.isValid())
+        throw Failure("cannot make a temporary folder");
+    Images = LoadPictures(SourceDir + "/assets");
+    Install();
+    StartGame(1);
+    WaitForWindow(1);
+    const Scene first = WaitForFirstScene(1);
+    MoveStone({{320, 40}, 7, {293, 7}}, first, WaitingSlot);
+    const QImage grab = GrabWindow("screenshot");
+    if (!grab.save(path, "PNG"))
+        throw Failure("cannot write " + path);
+    CloseGame();
+    Say(QString("saved the window, %1x%2, as %3").arg(grab.width()).arg(grab.height()).arg(path));
 }
 
 void Checker::Install() {
-    Prefix = Work.filePath("prefix");
-    Data = Work.filePath("data");
     Home = Work.filePath("home");
+    Prefix = Home + "/.local";
+    Launcher = Prefix + "/bin/tarvelo";
+    Data.clear();
     if (!QDir().mkpath(Home) || !QDir().mkpath(Work.filePath("runtime")))
         throw Failure("cannot make the home folders");
     QFile::setPermissions(Work.filePath("runtime"),
@@ -423,9 +496,36 @@ void Checker::Install() {
         throw Failure(QString("%1 --install %2 --prefix %3 failed: %4\n%5")
                           .arg(Cmake, BuildDir, Prefix, install.errorString(),
                                QString::fromLocal8Bit(install.readAll())));
-    if (!QFileInfo(Prefix + "/bin/tarvelo").isExecutable())
+    if (!QFileInfo(Launcher).isExecutable())
         throw Failure("the install has no launcher bin/tarvelo");
-    Say("installed into " + Prefix);
+    Say("installed into " + Prefix + ", XDG_DATA_HOME unset");
+}
+
+void Checker::UnpackDebianPackage() {
+    const QStringList packages =
+        QDir(BuildDir + "/package").entryList({"tarvelo_*.deb"}, QDir::Files);
+    if (packages.size() != 1)
+        throw Failure("expected one Debian package in " + BuildDir + "/package, found [" +
+                      packages.join(", ") + "]");
+    const QString root = Work.filePath("root");
+    QProcess unpack;
+    unpack.setProcessChannelMode(QProcess::MergedChannels);
+    unpack.start("dpkg-deb", {"-x", BuildDir + "/package/" + packages.front(), root});
+    if (!unpack.waitForFinished(60000) || unpack.exitStatus() != QProcess::NormalExit ||
+        unpack.exitCode() != 0)
+        throw Failure("dpkg-deb -x failed: " + QString::fromLocal8Bit(unpack.readAll()));
+    Prefix = root + "/usr";
+    Launcher = Prefix + "/games/tarvelo";
+    if (!QFileInfo(Launcher).isExecutable())
+        throw Failure("the package has no launcher usr/games/tarvelo");
+    Say("unpacked " + packages.front() + " into " + root);
+}
+
+void Checker::MakeReadOnly(const QString& folder) {
+    if (!QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                           QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                           QFileDevice::ReadOther | QFileDevice::ExeOther))
+        throw Failure("cannot make " + folder + " read-only");
 }
 
 void Checker::StartGame(int scale) {
@@ -443,20 +543,39 @@ void Checker::StartGame(int scale) {
           "QT_FONT_DPI", "QT_STYLE_OVERRIDE"})
         environment.remove(name);
     environment.insert("QT_QPA_PLATFORM", "xcb");
-    environment.insert("XDG_DATA_HOME", Data);
+    if (Data.isEmpty())
+        environment.remove("XDG_DATA_HOME");
+    else
+        environment.insert("XDG_DATA_HOME", Data);
     environment.insert("HOME", Home);
     environment.insert("XDG_RUNTIME_DIR", Work.filePath("runtime"));
     if (scale != 1)
         environment.insert("QT_SCALE_FACTOR", QString::number(scale));
+    QString program = Launcher;
+    QStringList arguments;
+    // Root writes into read-only folders; the user nobody cannot.
+    if (Unprivileged && ::geteuid() == 0) {
+        const QString key = Work.filePath("xauthority");
+        QFile::remove(key);
+        if (!QFile::copy(qEnvironmentVariable("XAUTHORITY"), key) ||
+            !QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::ReadOther))
+            throw Failure("cannot share the X server's key with the user nobody");
+        environment.insert("XAUTHORITY", key);
+        environment.remove("XDG_RUNTIME_DIR");
+        program = "setpriv";
+        arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", "--", Launcher};
+    }
     Game.setProcessEnvironment(environment);
     Game.setProcessChannelMode(QProcess::MergedChannels);
     Game.setWorkingDirectory(Work.path());
-    Game.start(Prefix + "/bin/tarvelo", {});
+    Game.start(program, arguments);
     if (!Game.waitForStarted(10000))
         throw Failure("cannot start the launcher: " + Game.errorString());
-    Say(QString("scale %1: started %2/bin/tarvelo%3")
+    Say(QString("scale %1: started %2%3, data folder %4%5")
             .arg(scale)
-            .arg(Prefix)
+            .arg(Launcher)
+            .arg(program == Launcher ? QString() : QString(" as the user nobody"))
+            .arg(Data.isEmpty() ? QString("by default") : Data + "/tarvelo")
             .arg(scale != 1 ? QString(" with QT_SCALE_FACTOR=%1").arg(scale) : QString()));
 }
 
@@ -481,6 +600,9 @@ void Checker::WaitForWindow(int scale) {
                           .arg(scale * ClientWidth));
     if (!QRect(QPoint(0, 0), X.ScreenSize()).contains(WindowArea))
         throw Failure("the window does not fit on the screen");
+    if (scale == 1 && WindowArea.topLeft() != QPoint(581, 249))
+        throw Failure("the window opened at " + Point(WindowArea.topLeft()) +
+                      ", not at its place (581,249)");
     if (WindowArea.contains(X.PointerPosition()))
         throw Failure("the window opened under the parked pointer");
 }
@@ -615,10 +737,20 @@ void Checker::StopGame() {
     Game.waitForFinished(10000);
 }
 
-void Checker::CheckDataFolder() {
-    const QString folder = Data + "/tarvelo";
+// With `links`, the data folder holds links to the installed pictures;
+// without, it is the install's own share folder, which holds the pictures.
+// Either way it holds the empty history file the launcher made.
+void Checker::CheckDataFolder(bool links) {
+    const QString folder = (Data.isEmpty() ? Home + "/.local/share" : Data) + "/tarvelo";
     const QString installed = Prefix + "/share/tarvelo";
-    QStringList expected = QDir(installed).entryList(QDir::Files, QDir::Name);
+    if (links ==
+        (QFileInfo(folder).canonicalFilePath() == QFileInfo(installed).canonicalFilePath()))
+        throw Failure(QString("the data folder %1 is %2the install's folder %3")
+                          .arg(folder, links ? "" : "not ", installed));
+    QStringList expected;
+    for (const QString& picture : QDir(SourceDir + "/assets").entryList(QDir::Files, QDir::Name))
+        if (QFileInfo::exists(installed + "/" + picture))
+            expected << picture;
     expected << HistoryFile;
     expected.sort();
     const QFileInfoList entries = QDir(folder).entryInfoList(
@@ -633,30 +765,81 @@ void Checker::CheckDataFolder() {
         if (entry.fileName() == HistoryFile) {
             if (entry.isSymLink() || !entry.isFile() || entry.size() != 0)
                 throw Failure("the history file is no longer an empty file");
-        } else if (!entry.isSymLink() ||
-                   entry.canonicalFilePath() !=
-                       QFileInfo(installed + "/" + entry.fileName()).canonicalFilePath()) {
-            throw Failure(entry.fileName() + " in the data folder is not a link to the installed "
-                                             "picture");
+        } else if (links ? !entry.isSymLink() ||
+                               entry.canonicalFilePath() !=
+                                   QFileInfo(installed + "/" + entry.fileName()).canonicalFilePath()
+                         : entry.isSymLink() || !entry.isFile()) {
+            throw Failure(entry.fileName() + (links ? " in the data folder is not a link to the "
+                                                      "installed picture"
+                                                    : " in the share folder is no longer the "
+                                                      "installed file"));
         }
     }
-    Say(QString("data folder: the empty history file and %1 links to the pictures")
-            .arg(entries.size() - 1));
+    Say(QString("data folder %1: the empty history file and %2 %3")
+            .arg(folder)
+            .arg(entries.size() - 1)
+            .arg(links ? "links to the pictures" : "installed pictures"));
 }
 
 // The game keeps nothing outside its data folder; libraries may keep caches.
+// The home holds the install under .local.
 void Checker::CheckHome() {
-    const QString listing = ListTree(Home);
     QStringList strays;
-    QDirIterator it(Home, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        const QString name = QFileInfo(it.next()).fileName();
-        if (name != ".cache")
+    for (const QString& name : QDir(Home).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                    QDir::NoDotAndDotDot))
+        if (name != ".cache" && name != ".local")
             strays << name;
-    }
+    for (const QString& name :
+         QDir(Home + "/.local")
+             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (name != "bin" && name != "libexec" && name != "share")
+            strays << ".local/" + name;
     if (!strays.isEmpty())
-        throw Failure("the game wrote into its home folder: " + listing);
-    Say("home folder after both runs: " + listing);
+        throw Failure("the game wrote into its home folder: " + strays.join(", "));
+    Say("home folder after both runs: the install and nothing else of the game's");
+}
+
+// The launcher cannot prepare the data folder: instead of the game, a window
+// tells why, and closing it ends the launcher with a failure.
+void Checker::ExpectNotice(const QString& what) {
+    StartGame(1);
+    Window =
+        Poll<XDisplay::Window>(20, "a window telling the player of " + what,
+                               [this](QString& problem) -> std::optional<XDisplay::Window> {
+                                   if (const XDisplay::Window found = X.FindTopLevel(WindowTitle))
+                                       return found;
+                                   problem = "no viewable window is titled \"" + WindowTitle + "\"";
+                                   return std::nullopt;
+                               });
+    const QRect area = X.Geometry(Window);
+    if (area.width() == ClientWidth)
+        throw Failure("with " + what + " the game's window opened");
+    // Drawn: more than one colour shows in it.
+    const QString label = "notice-" + QString(what).replace(' ', '-').remove('\'');
+    Poll<bool>(10, "the notice to be drawn", [&](QString& problem) -> std::optional<bool> {
+        const QImage grab = X.Grab(area);
+        Grabs[label] = grab;
+        for (int y = 0; y < grab.height(); ++y)
+            for (int x = 0; x < grab.width(); ++x)
+                if (grab.pixel(x, y) != grab.pixel(0, 0))
+                    return true;
+        problem = "the window shows one colour only";
+        return std::nullopt;
+    });
+    X.RequestClose(Window);
+    if (!Game.waitForFinished(10000))
+        throw Failure("the launcher did not end within 10 s of closing its notice");
+    const QString output = GameOutput();
+    if (Game.exitStatus() != QProcess::NormalExit || Game.exitCode() == 0)
+        throw Failure("the launcher did not end with a failure after its notice");
+    if (!output.contains("cannot prepare its data folder"))
+        throw Failure("the launcher did not say why on its error output: " + output);
+    Say(QString("%1: a %2x%3 window told the player; the launcher ended with %4 and wrote: %5")
+            .arg(what)
+            .arg(area.width())
+            .arg(area.height())
+            .arg(Game.exitCode())
+            .arg(QString(output).replace('\n', " / ")));
 }
 
 QStringList Checker::SaveGrabs() const {
@@ -673,9 +856,15 @@ QStringList Checker::SaveGrabs() const {
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    const QStringList arguments = application.arguments();
+    QStringList arguments = application.arguments();
+    QString screenshot;
+    if (arguments.size() > 2 && arguments[1] == "--screenshot") {
+        screenshot = QFileInfo(arguments[2]).absoluteFilePath();
+        arguments.remove(1, 2);
+    }
     if (arguments.size() < 3 || arguments.size() > 4) {
-        std::fprintf(stderr, "usage: realdisplay_check <build dir> <source dir> [<cmake>]\n");
+        std::fprintf(stderr, "usage: realdisplay_check [--screenshot <png>] <build dir> <source "
+                             "dir> [<cmake>]\n");
         return 2;
     }
     std::unique_ptr<Checker> checker;
@@ -683,7 +872,10 @@ int main(int argc, char** argv) {
         checker = std::make_unique<Checker>(QDir(arguments[1]).absolutePath(),
                                             QDir(arguments[2]).absolutePath(),
                                             arguments.size() == 4 ? arguments[3] : "cmake");
-        checker->Run();
+        if (screenshot.isEmpty())
+            checker->Run();
+        else
+            checker->Screenshot(screenshot);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "FAIL: %s\n", error.what());
         if (checker) {
