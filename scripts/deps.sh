@@ -23,11 +23,26 @@ tarvelo_install_missing() {
         "${missing[@]}"
 }
 
-# What building and running the game needs.
+# What building and running the game needs: a player's build (./play and the
+# README's install).
 TARVELO_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools
-                        qt6-qpa-plugins fonts-liberation libbenchmark-dev)
-# What the checks need on top: the fuzzing compiler, the formatter, the
-# validators of the desktop entry and the package, and an X server for the
-# real-display test.
-TARVELO_CHECK_PACKAGES=(clang clang-format libclang-rt-14-dev desktop-file-utils appstream dpkg-dev
-                        xvfb xauth libxcb1-dev)
+                        qt6-qpa-plugins fonts-liberation)
+# What the checks need on top: the benchmark library, the fuzzing compiler,
+# the formatter, the validators of the desktop entry and of the package (lintian), an X
+# server and its client library for the real-display tests, and twm, a small
+# window manager, with the X fonts it draws its titles in.
+TARVELO_CHECK_PACKAGES=(libbenchmark-dev clang clang-format libclang-rt-14-dev desktop-file-utils appstream
+                        dpkg-dev lintian xvfb xauth libxcb1-dev twm xfonts-base)
+
+# The maintainer named in the package that the checks build: the builder's
+# own (TARVELO_MAINTAINER, or Debian's DEBFULLNAME and DEBEMAIL), else a
+# name that says it was made by the checks.
+tarvelo_check_maintainer() {
+    if [ -n "${TARVELO_MAINTAINER:-}" ]; then
+        echo "$TARVELO_MAINTAINER"
+    elif [ -n "${DEBFULLNAME:-}" ] && [ -n "${DEBEMAIL:-}" ]; then
+        echo "$DEBFULLNAME <$DEBEMAIL>"
+    else
+        echo "Tarvelo checks <checks@tarvelo.invalid>"
+    fi
+}

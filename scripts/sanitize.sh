@@ -12,12 +12,13 @@ jobs=$(nproc)
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 cmake -S . -B build/sanitize -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-    -DTARVELO_BENCHMARKS=OFF -DTARVELO_WERROR=ON >/dev/null
+    -DTARVELO_TESTS=ON -DTARVELO_TOOLS=ON -DTARVELO_BENCHMARKS=OFF -DTARVELO_WERROR=ON \
+    -DTARVELO_MAINTAINER="$(tarvelo_check_maintainer)" >/dev/null
 cmake --build build/sanitize -j"$jobs"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-# The package check packs files, it runs no code of ours.
-ctest --test-dir build/sanitize --output-on-failure -j"$jobs" -E '^package$'
+# lintian reads the package, it runs no code of ours.
+ctest --test-dir build/sanitize --output-on-failure -j"$jobs" -E '^lintian$'

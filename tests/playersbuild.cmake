@@ -1,0 +1,30 @@
+# A player's build, configured as the README and ./play configure it, on a
+# machine without the benchmark library: it configures, and builds nothing
+# but the game.
+# Usage: cmake -DSOURCE=<source dir> -DOUT=<scratch dir> -P playersbuild.cmake
+file(REMOVE_RECURSE ${OUT})
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${OUT} -DCMAKE_BUILD_TYPE=Release
+                        -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "a player's build does not configure without the benchmark library:\n"
+                        "${output}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${OUT} --target help
+                RESULT_VARIABLE status OUTPUT_VARIABLE targets)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cannot list the targets of a player's build")
+endif()
+string(REGEX MATCHALL "\\.\\.\\. [A-Za-z0-9_]+" found "${targets}")
+list(TRANSFORM found REPLACE "^\\.\\.\\. " "")
+set(extra)
+foreach(target IN LISTS found)
+    if(target MATCHES "^(tst_|bench|tarvelo_bench|tarvelo_budgets|tarvelo_bare|genassets|fuzz|placement|realdisplay)")
+        list(APPEND extra ${target})
+    endif()
+endforeach()
+if(extra)
+    message(FATAL_ERROR "a player's build has targets beyond the game: ${extra}")
+endif()
+file(REMOVE_RECURSE ${OUT})
+message(STATUS "a player's build: ${found}")
