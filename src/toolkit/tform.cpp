@@ -35,7 +35,8 @@ public:
         } else if (watched == Form->windowHandle() && event->type() == QEvent::Show) {
             Form->windowHandle()->removeEventFilter(this);
             Place(Margins());
-        } else if (watched == Form && event->type() == QEvent::Move && Placed && !Refitted) {
+        } else if (watched == Form && event->type() == QEvent::Move && Placed && !Refitted &&
+                   Form->windowHandle()) {
             // The frame of the first window becomes known only once the
             // window manager has framed it; a frame that then overhangs the
             // screen is moved inside, once.
