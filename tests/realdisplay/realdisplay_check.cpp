@@ -334,6 +334,13 @@ class Checker {
 public:
     Checker(QString buildDir, QString sourceDir, QString cmake)
         : BuildDir(std::move(buildDir)), SourceDir(std::move(sourceDir)), Cmake(std::move(cmake)) {}
+    // The read-only folders become writable again, so that the temporary
+    // folder can be removed.
+    ~Checker() {
+        for (const QString& folder : ReadOnly)
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner);
+    }
 
     void Run();
     void Screenshot(const QString& path);
@@ -373,6 +380,7 @@ private:
     QString Data;
     QString Home;
     bool Unprivileged = false;
+    QStringList ReadOnly;
     Pictures Images;
     XDisplay X;
     QProcess Game;
@@ -522,6 +530,7 @@ void Checker::UnpackDebianPackage() {
 }
 
 void Checker::MakeReadOnly(const QString& folder) {
+    ReadOnly << folder;
     if (!QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
                                            QFileDevice::ReadGroup | QFileDevice::ExeGroup |
                                            QFileDevice::ReadOther | QFileDevice::ExeOther))
