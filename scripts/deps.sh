@@ -32,7 +32,8 @@ TARVELO_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tool
 # (lintian) and the tools that pack it, an X server and its client library
 # for the real-display tests, and twm, a small window manager.
 TARVELO_CHECK_PACKAGES=(libbenchmark-dev clang clang-format libclang-rt-14-dev desktop-file-utils
-                        appstream dpkg-dev file lintian xvfb xauth libxcb1-dev twm)
+                        appstream dpkg-dev file lintian xvfb xauth libxcb1-dev libxcb-xtest0-dev
+                        twm)
 
 # The maintainer named in the package that the checks build: the builder's
 # own (TARVELO_MAINTAINER, or Debian's DEBFULLNAME and DEBEMAIL), else a

@@ -1,17 +1,17 @@
 # The game on X servers of its own (Xvfb), drawn by Qt's X11 platform.
 #
 # realdisplay_check installs the game the ways a player does and starts it
-# from its launcher: the window's pixels, the pointer's aim, closing the
-# window, the data folder, read-only and unpreparable data folders, at scale
-# 1 and 2. The screen leaves room beside the doubled window for the pointer
-# to wait outside it.
+# from its launcher: the window's pixels, the pointer's aim, a move played
+# with a click, closing the window, the data folder, read-only and
+# unpreparable data folders, at scale 1 and 2. The screen leaves room beside
+# the doubled window for the pointer to wait outside it.
 #
 # placement_check opens the three windows and reads their frames: at their
 # stored places on a large screen, moved inside a small one at scale 2, and
 # the same under twm, a small window manager.
 find_package(PkgConfig)
 if(PkgConfig_FOUND)
-    pkg_check_modules(TARVELO_XCB IMPORTED_TARGET xcb)
+    pkg_check_modules(TARVELO_XCB IMPORTED_TARGET xcb xcb-xtest)
 endif()
 
 if(TARGET PkgConfig::TARVELO_XCB)
@@ -57,7 +57,7 @@ else()
     foreach(name realdisplay placement)
         add_test(NAME ${name}
                  COMMAND ${CMAKE_COMMAND} -E echo
-                         "${name} needs pkg-config and the xcb library's headers (libxcb1-dev)")
+                         "${name} needs pkg-config and the xcb headers (libxcb1-dev, libxcb-xtest0-dev)")
         set_tests_properties(${name} PROPERTIES FAIL_REGULAR_EXPRESSION "needs")
     endforeach()
 endif()

@@ -1,9 +1,10 @@
 // Installs the game the ways a player does and starts it from its launcher
 // on a real X server through Qt's X11 platform, checking what the screen
 // shows: the window at its place, the client area, the board and the
-// controls on it, the waiting stone following the pointer, closing the window
-// the way a window manager does, and what the game left in its data folder;
-// at twice the scale the pictures show at the screen's resolution.
+// controls on it, the waiting stone following the pointer, a move played with
+// a click up to the other player's turn, closing the window the way a window
+// manager does, and what the game left in its data folder; at twice the scale
+// the pictures show at the screen's resolution.
 //
 // - installed with --prefix $HOME/.local and XDG_DATA_HOME unset, so that
 //   the data folder is the install's own share folder; at scale 1 and 2;
@@ -352,7 +353,10 @@ public:
 private:
     void Install();
     void UnpackDebianPackage();
-    void RunGame(int scale, const std::vector<PointerStep>& steps);
+    // Starts the game, aims along the steps and, with `play`, clicks at the
+    // last one: the move runs and the turn passes to the other player.
+    void RunGame(int scale, const std::vector<PointerStep>& steps, bool play = false);
+    void PlayMove(const Scene& before);
     void StartGame(int scale);
     void ExpectNotice(const QString& what);
     void MakeReadOnly(const QString& folder);
@@ -428,10 +432,13 @@ void Checker::Run() {
 
     // As the README installs it: the data folder is the share folder.
     Install();
-    RunGame(1, {{{50, 280}, 1, {94, 245}},
-                {{320, 40}, 7, {293, 7}},
-                {{600, 100}, 10, {478, 68}},
-                {{560, 330}, 14, {498, 304}}});
+    RunGame(1,
+            {{{50, 280}, 1, {94, 245}},
+             {{320, 40}, 7, {293, 7}},
+             {{600, 100}, 10, {478, 68}},
+             {{560, 330}, 14, {498, 304}},
+             {{320, 40}, 7, {293, 7}}},
+            true);
     CheckDataFolder(false);
     RunGame(2, {{{50, 280}, 1, {94, 245}}, {{600, 100}, 10, {478, 68}}});
     CheckDataFolder(false);
@@ -440,7 +447,7 @@ void Checker::Run() {
     // The Debian package's tree, with a data folder of its own.
     UnpackDebianPackage();
     Data = Work.filePath("data");
-    RunGame(1, {{{600, 100}, 10, {478, 68}}});
+    RunGame(1, {{{600, 100}, 10, {478, 68}}}, true);
     CheckDataFolder(true);
 
     // The same folder read-only, with its links in place.
@@ -717,7 +724,7 @@ void Checker::CloseGame() {
     Say("closed with WM_DELETE_WINDOW: the game ended with exit code 0");
 }
 
-void Checker::RunGame(int scale, const std::vector<PointerStep>& steps) {
+void Checker::RunGame(int scale, const std::vector<PointerStep>& steps, bool play) {
     Images = LoadPictures(SourceDir + "/assets", scale);
     StartGame(scale);
     WaitForWindow(scale);
@@ -727,10 +734,32 @@ void Checker::RunGame(int scale, const std::vector<PointerStep>& steps) {
         MoveStone(step, first, slot);
         slot = step.Slot;
     }
+    if (play)
+        PlayMove(first);
     CloseGame();
     const QString output = GameOutput();
     if (!output.isEmpty())
         Say("the game wrote:\n" + output);
+}
+
+// A click where the pointer stands, over the aimed waiting stone: the stone
+// goes in, runs vanish, and the arrow turns to the other player.
+void Checker::PlayMove(const Scene& before) {
+    X.Click(X.PointerPosition());
+    const QString other = before.RedArrow ? "blue" : "red";
+    Poll<bool>(20, "the move to end with the " + other + " arrow standing",
+               [&](QString& problem) -> std::optional<bool> {
+                   const QImage grab = GrabWindow("move");
+                   const ClientView view{grab, ClientOrigin, Scale};
+                   const bool red = view.Matches(Images.RedArrow, RedArrowAt);
+                   const bool blue = view.Matches(Images.BlueArrow, BlueArrowAt);
+                   if (red != blue && red != before.RedArrow)
+                       return true;
+                   problem = red == blue ? "no single arrow stands"
+                                         : "the arrow of the player who moved still stands";
+                   return std::nullopt;
+               });
+    Say("clicked: the move ran and the " + other + " arrow stands for the other player's turn");
 }
 
 QString Checker::GameOutput() {

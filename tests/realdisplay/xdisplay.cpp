@@ -1,6 +1,7 @@
 #include "xdisplay.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -240,6 +241,18 @@ void XDisplay::MovePointer(QPoint at) {
                                                                static_cast<std::int16_t>(at.y())));
     if (error)
         throw XError(Describe("WarpPointer", error));
+}
+
+void XDisplay::Click(QPoint at) {
+    MovePointer(at);
+    for (const std::uint8_t type : {XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE}) {
+        xcb_generic_error_t* error = xcb_request_check(
+            Connection, xcb_test_fake_input_checked(Connection, type, 1, XCB_CURRENT_TIME, Root,
+                                                    static_cast<std::int16_t>(at.x()),
+                                                    static_cast<std::int16_t>(at.y()), 0));
+        if (error)
+            throw XError(Describe("XTEST FakeInput", error));
+    }
 }
 
 QPoint XDisplay::PointerPosition() {

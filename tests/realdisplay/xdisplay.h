@@ -50,6 +50,9 @@ public:
     // What the screen shows in the rectangle of root coordinates.
     QImage Grab(const QRect& area);
     void MovePointer(QPoint at);
+    // Presses and releases the first button at the point, through the XTEST
+    // extension, as the mouse would.
+    void Click(QPoint at);
     QPoint PointerPosition();
     // Sends WM_DELETE_WINDOW, the request a window manager's close button
     // sends; throws when the window does not take that protocol.
