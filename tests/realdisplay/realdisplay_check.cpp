@@ -477,7 +477,7 @@ void Checker::Run() {
 void Checker::Screenshot(const QString& path) {
     if (!Work.isValid())
         throw Failure("cannot make a temporary folder");
-    Images = LoadPictures(SourceDir + "/assets");
+    Images = LoadPictures(SourceDir + "/assets", 1);
     Install();
     StartGame(1);
     WaitForWindow(1);
