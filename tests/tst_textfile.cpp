@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -17,7 +18,9 @@
 #include <grp.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,6 +108,9 @@ private slots:
     void read();
     void readAcrossChunks_data();
     void readAcrossChunks();
+    void overlongLines_data();
+    void overlongLines();
+    void hugeFileIsReadOnlyAtItsStart();
     void readErrorIsReported();
 
     void write_data();
@@ -124,11 +130,18 @@ private slots:
 
     void openErrors_data();
     void openErrors();
+    void nonRegularFilesFailAtOnce_data();
+    void nonRegularFilesFailAtOnce();
     void wrongState_data();
     void wrongState();
     void tooManyOpenFiles();
     void unwritableTarget_data();
     void unwritableTarget();
+    void rewriteKeepsTheFile_data();
+    void rewriteKeepsTheFile();
+    void strayTemporaryFileIsRemoved_data();
+    void strayTemporaryFileIsRemoved();
+    void killsLeaveAtMostOneStray();
     void fileSizeLimit_data();
     void fileSizeLimit();
     void fullDisk_data();
@@ -195,27 +208,110 @@ void TestTextFile::read() {
 }
 
 void TestTextFile::readAcrossChunks_data() {
-    QTest::addColumn<int>("length");
+    // The first terminator starts at the given offset: at the ends of the
+    // reader's 64 KiB chunks, and where a line is longest.
+    QTest::addColumn<int>("offset");
     QTest::addColumn<QByteArray>("terminator");
 
-    for (int length : {4095, 4096, 8191, 65535, 65536, 65537, 131071, 131072}) {
+    for (int offset : {4095, 4096, 8191, 65535, 65536, 65537, 131071, 131072}) {
         for (const char* terminator : {"\r\n", "\n", "\r"}) {
             const QByteArray shown = QByteArray(terminator).replace('\r', "CR").replace('\n', "LF");
-            QTest::addRow("%d %s", length, shown.constData()) << length << QByteArray(terminator);
+            QTest::addRow("%d %s", offset, shown.constData()) << offset << QByteArray(terminator);
         }
     }
 }
 
 void TestTextFile::readAcrossChunks() {
-    QFETCH(int, length);
+    QFETCH(int, offset);
     QFETCH(QByteArray, terminator);
     QTemporaryDir dir;
     const QString path = dir.filePath(HistoryName);
+    // Lines of 99 bytes and one LF lead up to a line of the longest length
+    // kept whole, or shorter, that ends at the offset.
+    const int length = std::min<int>(offset, TTextFile::MaxLineLength);
+    QByteArrayList lines;
+    QByteArray bytes;
+    while (bytes.size() + length < offset) {
+        const QByteArray line(std::min<qsizetype>(99, offset - length - bytes.size() - 1), 'p');
+        lines << line;
+        bytes += line + "\n";
+    }
     const QByteArray first(length, 'x');
     const QByteArray last(length, 'y');
-    QVERIFY(Put(path, first + terminator + terminator + "second" + terminator + last));
+    bytes += first;
+    QCOMPARE(bytes.size(), offset);
+    bytes += terminator + terminator + "second" + terminator + last;
+    QVERIFY(Put(path, bytes));
 
-    QCOMPARE(ReadAllLines(Native(path)), (QByteArrayList{first, "", "second", last}));
+    QCOMPARE(ReadAllLines(Native(path)), lines + QByteArrayList({first, "", "second", last}));
+}
+
+void TestTextFile::overlongLines_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArrayList>("lines");
+
+    const int most = TTextFile::MaxLineLength;
+    const QByteArray full(most, 'a');
+    QTest::newRow("longest line kept") << full + "\r\nb" << QByteArrayList{full, "b"};
+    QTest::newRow("one byte more") << full + "x\r\nb" << QByteArrayList{full, "b"};
+    QTest::newRow("much longer, LF") << full + QByteArray(300000, 'x') + "\nb\n"
+                                     << QByteArrayList{full, "b"};
+    QTest::newRow("cut just before a CR LF")
+        << full + "x\r\n\r\nc" << QByteArrayList{full, "", "c"};
+    QTest::newRow("no line end at all") << full + QByteArray(200000, 'x') << QByteArrayList{full};
+    // A two-byte letter across the cut is dropped whole; a complete one at
+    // the end stays.
+    QTest::newRow("letter across the cut") << QByteArray(most - 1, 'a') + "\xC3\xA1zz\nb"
+                                           << QByteArrayList{QByteArray(most - 1, 'a'), "b"};
+    QTest::newRow("four-byte letter across the cut")
+        << QByteArray(most - 2, 'a') + "\xF0\x9F\x98\x80z\nb"
+        << QByteArrayList{QByteArray(most - 2, 'a'), "b"};
+    QTest::newRow("letter ends at the cut")
+        << QByteArray(most - 2, 'a') + "\xC3\xA1z\nb"
+        << QByteArrayList{QByteArray(most - 2, 'a') + "\xC3\xA1", "b"};
+    QTest::newRow("invalid bytes at the cut stay")
+        << QByteArray(most - 1, 'a') + "\x80\x80\nb"
+        << QByteArrayList{QByteArray(most - 1, 'a') + "\x80", "b"};
+}
+
+void TestTextFile::overlongLines() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArrayList, lines);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(HistoryName);
+    QVERIFY(Put(path, bytes));
+
+    QCOMPARE(ReadAllLines(Native(path)), lines);
+
+    // The history cycle keeps the cut lines and only them.
+    TTextFile file(Native(path));
+    file.Reset();
+    QByteArrayList kept;
+    while (!file.Eof() && kept.size() < 9)
+        kept << QByteArray::fromStdString(file.ReadLn());
+    file.Close();
+    RewriteWith(Native(path), kept);
+    QCOMPARE(Bytes(path), lines.join("\r\n") + "\r\n");
+}
+
+// However large the file, only its first MaxReadBytes are read: a sparse file
+// of 64 GiB of NUL bytes is one line, cut, and then the end.
+void TestTextFile::hugeFileIsReadOnlyAtItsStart() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(HistoryName);
+    QVERIFY(Put(path, "first\n"));
+    QVERIFY(::truncate(Native(path).c_str(), off_t{64} << 30) == 0);
+    QCOMPARE(ReadAllLines(Native(path)),
+             (QByteArrayList{"first", QByteArray(TTextFile::MaxLineLength, '\0')}));
+
+    // Short lines past the limit are not there either.
+    QByteArray many;
+    while (many.size() < qsizetype(TTextFile::MaxReadBytes))
+        many += "0123456789abcdef\n";
+    QVERIFY(Put(path, many + many));
+    const QByteArrayList lines = ReadAllLines(Native(path));
+    QCOMPARE(lines.size(), qsizetype(TTextFile::MaxReadBytes / 17 + 1));
+    QCOMPARE(lines.last(), many.mid(lines.size() * 17 - 17, TTextFile::MaxReadBytes % 17));
 }
 
 void TestTextFile::readErrorIsReported() {
@@ -492,6 +588,61 @@ void TestTextFile::openErrors() {
     QCOMPARE(Bytes(dir.filePath("file")), OldHistory);
 }
 
+void TestTextFile::nonRegularFilesFailAtOnce_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("rewrite");
+
+    for (const char* kind :
+         {"FIFO", "link to /dev/zero", "link to /dev/null", "socket", "folder"}) {
+        QTest::addRow("Reset %s", kind) << kind << false;
+        QTest::addRow("Rewrite %s", kind) << kind << true;
+    }
+}
+
+// Nothing waits for a writer or a reader, nothing is read without end, and
+// the text says what is wrong.
+void TestTextFile::nonRegularFilesFailAtOnce() {
+    QFETCH(QString, kind);
+    QFETCH(bool, rewrite);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(HistoryName);
+    const std::string native = Native(path);
+    if (kind == "FIFO") {
+        QCOMPARE(::mkfifo(native.c_str(), 0644), 0);
+    } else if (kind.startsWith("link to ")) {
+        QCOMPARE(::symlink(qPrintable(kind.mid(8)), native.c_str()), 0);
+    } else if (kind == "socket") {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(native.size() < sizeof address.sun_path);
+        std::strcpy(address.sun_path, native.c_str());
+        const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        ::close(fd);
+        QCOMPARE(bound, 0);
+    } else {
+        QVERIFY(QDir(dir.path()).mkdir(HistoryName));
+    }
+    const QStringList before = Entries(dir.path());
+
+    // A child that would block is ended by the alarm.
+    const int status = RunInChild([&] {
+        ::alarm(10);
+        TTextFile file(native);
+        try {
+            rewrite ? file.Rewrite() : file.Reset();
+        } catch (const EInOutError& e) {
+            const bool says = std::strstr(e.what(), "is not an ordinary file") != nullptr;
+            return says && !file.IsOpen() ? e.ErrorCode : ChildOtherException;
+        }
+        return 0;
+    });
+
+    QCOMPARE(status, 5);
+    QCOMPARE(Entries(dir.path()), before);
+}
+
 void TestTextFile::wrongState_data() {
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("operation");
@@ -587,7 +738,8 @@ void TestTextFile::unwritableTarget_data() {
     QTest::newRow("read-only file") << true << 0444 << 0755 << false << 5;
     QTest::newRow("file without permissions") << true << 0000 << 0755 << false << 5;
     QTest::newRow("link to read-only file") << true << 0444 << 0755 << true << 5;
-    QTest::newRow("writable file, read-only folder") << true << 0644 << 0555 << false << 5;
+    // Rewritten in place, as a plain rewrite would.
+    QTest::newRow("writable file, read-only folder") << true << 0644 << 0555 << false << 0;
     QTest::newRow("read-only file and folder") << true << 0444 << 0555 << false << 5;
     QTest::newRow("missing file, read-only folder") << false << 0 << 0555 << false << 5;
     // Shows that the user can write where nothing forbids it.
@@ -656,6 +808,165 @@ void TestTextFile::unwritableTarget() {
         QCOMPARE(LinkValue(folder + "/link"), QByteArray(HistoryName));
 }
 
+void TestTextFile::rewriteKeepsTheFile_data() {
+    // The file and its folder, with the owner of each: "self" is the user
+    // who writes, "other" another one. Where the replace would change the
+    // file's owner or links, or cannot be made, the file is rewritten in
+    // place.
+    QTest::addColumn<QString>("fileOwner");
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<QString>("folderOwner");
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("hardLink");
+    QTest::addColumn<bool>("inPlace");
+
+    QTest::newRow("own file and folder") << "self" << 0644 << "self" << 0755 << false << false;
+    QTest::newRow("read-only folder") << "self" << 0644 << "self" << 0555 << false << true;
+    QTest::newRow("other's file, own folder") << "other" << 0666 << "self" << 0755 << false << true;
+    QTest::newRow("other's file, sticky folder")
+        << "other" << 0666 << "other" << 01777 << false << true;
+    QTest::newRow("other's file, other's writable folder")
+        << "other" << 0666 << "other" << 0777 << false << true;
+    QTest::newRow("hard link") << "self" << 0644 << "self" << 0755 << true << true;
+    QTest::newRow("hard link, read-only folder")
+        << "self" << 0644 << "self" << 0555 << true << true;
+}
+
+void TestTextFile::rewriteKeepsTheFile() {
+    QFETCH(QString, fileOwner);
+    QFETCH(int, fileMode);
+    QFETCH(QString, folderOwner);
+    QFETCH(int, folderMode);
+    QFETCH(bool, hardLink);
+    QFETCH(bool, inPlace);
+    if (::geteuid() != 0)
+        QSKIP("files of two users need root to set up");
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(Native(dir.path()).c_str(), 0755), 0);
+    const QString folder = dir.filePath("games");
+    const QString path = folder + "/" + HistoryName;
+    QVERIFY(QDir(dir.path()).mkdir("games"));
+    // Longer than the new content, so that an in-place rewrite cuts it.
+    const QByteArray old = OldHistory.repeated(20);
+    QVERIFY(Put(path, old));
+    if (hardLink)
+        QCOMPARE(::link(Native(path).c_str(), Native(folder + "/link").c_str()), 0);
+    // The writer is nobody; the other user is root.
+    const uid_t fileUid = fileOwner == "self" ? Nobody : 0;
+    QCOMPARE(::chown(Native(path).c_str(), fileUid, fileUid), 0);
+    QCOMPARE(::chmod(Native(path).c_str(), static_cast<mode_t>(fileMode)), 0);
+    const uid_t folderUid = folderOwner == "self" ? Nobody : 0;
+    QCOMPARE(::chown(Native(folder).c_str(), folderUid, folderUid), 0);
+    QCOMPARE(::chmod(Native(folder).c_str(), static_cast<mode_t>(folderMode)), 0);
+    struct TRestore {
+        std::string Folder;
+        ~TRestore() { ::chmod(Folder.c_str(), 0755); }
+    } restore{Native(folder)};
+    struct stat before;
+    QCOMPARE(::stat(Native(path).c_str(), &before), 0);
+    const QStringList entries = Entries(folder);
+
+    const std::string native = Native(path);
+    const int status =
+        RunUnprivileged([&] { return ErrorCodeOf([&] { RewriteWith(native, {"A 1:2 B"}); }); });
+    if (status == ChildCannotDrop)
+        QSKIP("cannot switch to uid/gid 65534 (nobody)");
+
+    QCOMPARE(status, 0);
+    QCOMPARE(Bytes(path), QByteArray("A 1:2 B\r\n"));
+    struct stat after;
+    QCOMPARE(::stat(Native(path).c_str(), &after), 0);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_nlink, before.st_nlink);
+    QCOMPARE(after.st_ino == before.st_ino, inPlace);
+    if (hardLink)
+        QCOMPARE(Bytes(folder + "/link"), QByteArray("A 1:2 B\r\n"));
+    QCOMPARE(Entries(folder), entries);
+}
+
+void TestTextFile::strayTemporaryFileIsRemoved_data() {
+    QTest::addColumn<QString>("stray");
+    QTest::addColumn<bool>("hardLink");
+
+    QTest::newRow("file") << "file" << false;
+    QTest::newRow("file, in-place rewrite") << "file" << true;
+    QTest::newRow("link to the history") << "link" << false;
+    QTest::newRow("link, in-place rewrite") << "link" << true;
+    // Cannot be removed; the file is rewritten in place.
+    QTest::newRow("folder") << "folder" << false;
+}
+
+// A temporary file left by a killed write goes with the next write; a link
+// in its place is removed, not followed.
+void TestTextFile::strayTemporaryFileIsRemoved() {
+    QFETCH(QString, stray);
+    QFETCH(bool, hardLink);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(HistoryName);
+    const QString temp = dir.filePath(QString(".") + HistoryName + ".tmp");
+    QVERIFY(Put(path, OldHistory));
+    if (hardLink)
+        QCOMPARE(::link(Native(path).c_str(), Native(dir.filePath("link")).c_str()), 0);
+    if (stray == "file")
+        QVERIFY(Put(temp, "half a histo"));
+    else if (stray == "link")
+        QCOMPARE(::symlink(HistoryName, Native(temp).c_str()), 0);
+    else
+        QVERIFY(QDir(dir.path()).mkdir(QFileInfo(temp).fileName()));
+    QStringList expected = Entries(dir.path());
+    if (stray != "folder")
+        expected.removeOne(QFileInfo(temp).fileName());
+
+    RewriteWith(Native(path), {"A 1:2 B"});
+
+    QCOMPARE(Bytes(path), QByteArray("A 1:2 B\r\n"));
+    QCOMPARE(Entries(dir.path()), expected);
+}
+
+// Killed at any moment of a write, the game leaves the old or the new
+// content and at most the one temporary file, which the next write removes.
+void TestTextFile::killsLeaveAtMostOneStray() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(HistoryName);
+    const std::string native = Native(path);
+    const QByteArray first = OldHistory.repeated(50);
+    QByteArray second = first;
+    second.replace('1', 'x');
+    QVERIFY(Put(path, first));
+    int strays = 0;
+    for (int kill = 0; kill < 150; ++kill) {
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            // Writes the two contents by turns until it is killed.
+            for (bool flip = true;; flip = !flip) {
+                TTextFile file(native);
+                file.Rewrite();
+                const QByteArray& content = flip ? second : first;
+                for (const QByteArray& line : content.split('\n'))
+                    if (!line.isEmpty())
+                        file.WriteLn(line.chopped(1).toStdString());
+                file.Close();
+            }
+        }
+        QVERIFY(pid > 0);
+        ::usleep(static_cast<useconds_t>(200 + (kill * 7919) % 3000));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        const QByteArray now = Bytes(path);
+        QVERIFY2(now == first || now == second, "the history is neither the old nor the new one");
+        const QStringList entries = Entries(dir.path());
+        QVERIFY2(entries.size() <= 2, qPrintable(entries.join(", ")));
+        strays += entries.size() - 1;
+    }
+    qInfo("%d of 150 kills left the temporary file", strays);
+    RewriteWith(native, {"A 1:2 B"});
+    QCOMPARE(Entries(dir.path()), QStringList{HistoryName});
+}
+
 void TestTextFile::fileSizeLimit_data() {
     // The old file is far below the limit, the new content above it.
     QTest::addColumn<int>("lines");
@@ -712,7 +1023,8 @@ void TestTextFile::fullDisk_data() {
     QTest::addColumn<int>("code");
 
     QTest::newRow("room for part of it") << false << 64 << 101;
-    QTest::newRow("no room at all") << true << 1 << 101;
+    // The old file's own room is enough for the new content in place.
+    QTest::newRow("no room for a second copy") << true << 1 << 0;
     // Shows that the small file system takes what fits.
     QTest::newRow("fits") << false << 2 << 0;
 }

@@ -2,9 +2,8 @@
 
 #include "toolkit/sysutils.h"
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -62,6 +61,34 @@ enum : int {
     throw EInOutError(code, text);
 }
 
+[[noreturn]] void FailNotRegular(const std::string& path) {
+    throw EInOutError(AccessDenied, "Access denied: \"" + path + "\" is not an ordinary file");
+}
+
+// Runs a system call again for as long as a signal interrupts it.
+template <class TCall> auto Retry(TCall call) {
+    decltype(call()) result;
+    do
+        result = call();
+    while (result < 0 && errno == EINTR);
+    return result;
+}
+
+int Open(const std::string& path, int flags, mode_t mode = 0) {
+    return Retry([&] { return ::open(path.c_str(), flags, mode); });
+}
+
+// Linux releases the descriptor even when close() is interrupted, and the
+// data has been passed on by then; other errors mean it may be lost.
+bool CloseFd(int fd) {
+    return ::close(fd) == 0 || errno == EINTR;
+}
+
+// Errors of opening that come from what the path names, not from the disk.
+bool NotAFile(int err) {
+    return err == ENXIO || err == ENODEV || err == EISDIR;
+}
+
 // The code for a failed open(), or for creating a file when `creating`, where
 // a missing name means a missing folder.
 int OpenErrorCode(int err, bool creating) {
@@ -95,22 +122,82 @@ int ReplaceErrorCode(int err) {
     }
 }
 
-// Writes all of data; returns 0 or the errno of the failure.
-int WriteAll(int fd, const char* data, std::size_t size) {
+// Failures of making, filling or renaming the temporary file after which the
+// target is still untouched and may be rewritten in place: the folder is
+// read-only or sticky, there is no room for a second copy, the temporary name
+// is too long or taken, the file is a mount point of its own.
+bool ReplaceImpossible(int err) {
+    switch (err) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+    case ENAMETOOLONG:
+    case EEXIST:
+    case EISDIR:
+    case ELOOP:
+    case EMLINK:
+    case EMFILE:
+    case ENFILE:
+    case EBUSY:
+    case EXDEV:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Writes all of data, at offset unless it is negative; returns 0 or the
+// errno of the failure.
+int WriteAll(int fd, const char* data, std::size_t size, off_t offset = -1) {
     while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t n = Retry([&] {
+            return offset < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, offset);
+        });
+        if (n < 0)
             return errno;
-        }
         // A regular file only takes nothing when it cannot take anything.
         if (n == 0)
             return EIO;
         data += n;
         size -= static_cast<std::size_t>(n);
+        if (offset >= 0)
+            offset += n;
     }
     return 0;
+}
+
+// Reads up to size bytes from offset; returns the count, short only at the
+// end of the file, or -1.
+ssize_t ReadAt(int fd, char* data, std::size_t size, off_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = Retry([&] {
+            return ::pread(fd, data + done, size - done, offset + static_cast<off_t>(done));
+        });
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+// Drops an incomplete UTF-8 sequence from the end of a line that was cut.
+void TrimPartialSequence(std::string& line) {
+    const std::size_t size = line.size();
+    for (std::size_t back = 1; back <= std::min<std::size_t>(4, size); ++back) {
+        const auto byte = static_cast<unsigned char>(line[size - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        if (length > back)
+            line.resize(size - back);
+        return;
+    }
 }
 
 std::string DirName(const std::string& path) {
@@ -132,13 +219,14 @@ std::string BaseName(const std::string& path) {
 std::string ResolveLinks(std::string path) {
     for (int hops = 0;; ++hops) {
         struct stat st;
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        if (Retry([&] { return ::lstat(path.c_str(), &st); }) != 0 || !S_ISLNK(st.st_mode))
             return path;
         if (hops == MaxLinkHops)
             Fail(PathNotFound);
         std::vector<char> link(static_cast<std::size_t>(st.st_size) + 256);
         ssize_t n;
-        while ((n = ::readlink(path.c_str(), link.data(), link.size())) >= 0 &&
+        while ((n = Retry([&] { return ::readlink(path.c_str(), link.data(), link.size()); })) >=
+                   0 &&
                static_cast<std::size_t>(n) == link.size())
             link.resize(link.size() * 2);
         if (n < 0)
@@ -146,26 +234,6 @@ std::string ResolveLinks(std::string path) {
         std::string target(link.data(), static_cast<std::size_t>(n));
         path = !target.empty() && target.front() == '/' ? target : DirName(path) + "/" + target;
     }
-}
-
-// Six characters for a temporary name; the name is created with O_EXCL, so
-// this only has to make collisions rare, not impossible.
-std::string TempSuffix() {
-    static std::atomic<std::uint64_t> counter{0};
-    std::uint64_t x =
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-        (static_cast<std::uint64_t>(::getpid()) << 40) ^ (++counter * 0x9E3779B97F4A7C15ULL);
-    x ^= x >> 33;
-    x *= 0xFF51AFD7ED558CCDULL;
-    x ^= x >> 33;
-    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz"
-                                 "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    std::string suffix(6, '0');
-    for (char& c : suffix) {
-        c = digits[x % 62];
-        x /= 62;
-    }
-    return suffix;
 }
 
 } // namespace
@@ -176,56 +244,63 @@ TTextFile::~TTextFile() {
     Release();
 }
 
-TTextFile::TTextFile(TTextFile&& other) noexcept
-    : FilePath(std::move(other.FilePath)), Mode(std::exchange(other.Mode, TMode::Closed)),
-      Fd(std::exchange(other.Fd, -1)), Buffer(std::move(other.Buffer)),
-      Pos(std::exchange(other.Pos, 0)), AtEnd(std::exchange(other.AtEnd, false)),
-      SkipLf(std::exchange(other.SkipLf, false)), TargetPath(std::move(other.TargetPath)),
-      TempPath(std::move(other.TempPath)) {
-    other.Buffer.clear();
-    other.TargetPath.clear();
-    other.TempPath.clear();
+TTextFile::TTextFile(TTextFile&& other) noexcept {
+    TakeFrom(other);
 }
 
 TTextFile& TTextFile::operator=(TTextFile&& other) noexcept {
     if (this != &other) {
         Release();
-        FilePath = std::move(other.FilePath);
-        Mode = std::exchange(other.Mode, TMode::Closed);
-        Fd = std::exchange(other.Fd, -1);
-        Buffer = std::move(other.Buffer);
-        Pos = std::exchange(other.Pos, 0);
-        AtEnd = std::exchange(other.AtEnd, false);
-        SkipLf = std::exchange(other.SkipLf, false);
-        TargetPath = std::move(other.TargetPath);
-        TempPath = std::move(other.TempPath);
-        other.Buffer.clear();
-        other.TargetPath.clear();
-        other.TempPath.clear();
+        TakeFrom(other);
     }
     return *this;
+}
+
+void TTextFile::TakeFrom(TTextFile& other) noexcept {
+    FilePath = std::move(other.FilePath);
+    Mode = std::exchange(other.Mode, TMode::Closed);
+    Fd = std::exchange(other.Fd, -1);
+    Buffer = std::exchange(other.Buffer, {});
+    Pos = std::exchange(other.Pos, 0);
+    BytesRead = std::exchange(other.BytesRead, 0);
+    AtEnd = std::exchange(other.AtEnd, false);
+    SkipLf = std::exchange(other.SkipLf, false);
+    TargetPath = std::exchange(other.TargetPath, {});
+    TempPath = std::exchange(other.TempPath, {});
+    TempFd = std::exchange(other.TempFd, -1);
+    TempMade = std::exchange(other.TempMade, false);
+    CanRestore = std::exchange(other.CanRestore, false);
+    CreatedTarget = std::exchange(other.CreatedTarget, false);
 }
 
 void TTextFile::Reset() {
     if (IsOpen())
         Close();
-    const int fd = ::open(FilePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer.
+    const int fd = Open(FilePath, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         const int err = errno;
+        if (NotAFile(err))
+            FailNotRegular(FilePath);
         struct stat dir;
         if (err == ENOENT && ::stat(DirName(FilePath).c_str(), &dir) != 0)
             Fail(PathNotFound);
         Fail(OpenErrorCode(err, false));
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
         ::close(fd);
-        Fail(AccessDenied);
+        Fail(DiskReadError);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        FailNotRegular(FilePath);
     }
     Fd = fd;
     Mode = TMode::Input;
     Buffer.clear();
     Pos = 0;
+    BytesRead = 0;
     AtEnd = false;
     SkipLf = false;
 }
@@ -245,20 +320,21 @@ void TTextFile::RequireOutput() const {
 }
 
 bool TTextFile::FillBuffer() {
-    if (AtEnd)
+    Buffer.clear();
+    Pos = 0;
+    if (AtEnd || BytesRead >= MaxReadBytes) {
+        AtEnd = true;
         return false;
-    Buffer.resize(ChunkSize);
-    ssize_t n;
-    do
-        n = ::read(Fd, Buffer.data(), Buffer.size());
-    while (n < 0 && errno == EINTR);
+    }
+    Buffer.resize(
+        static_cast<std::size_t>(std::min<std::uint64_t>(ChunkSize, MaxReadBytes - BytesRead)));
+    const ssize_t n = Retry([&] { return ::read(Fd, Buffer.data(), Buffer.size()); });
     if (n < 0) {
         Buffer.clear();
-        Pos = 0;
         Fail(DiskReadError);
     }
     Buffer.resize(static_cast<std::size_t>(n));
-    Pos = 0;
+    BytesRead += static_cast<std::uint64_t>(n);
     AtEnd = n == 0;
     return n > 0;
 }
@@ -287,19 +363,23 @@ bool TTextFile::Eof() {
 std::string TTextFile::ReadLn() {
     RequireInput();
     std::string line;
+    bool cut = false;
     while (HaveByte()) {
-        for (std::size_t i = Pos; i < Buffer.size(); ++i) {
-            const char c = Buffer[i];
-            if (c == '\n' || c == '\r') {
-                line.append(Buffer, Pos, i - Pos);
-                Pos = i + 1;
-                SkipLf = c == '\r';
-                return line;
-            }
+        std::size_t end = Pos;
+        while (end < Buffer.size() && Buffer[end] != '\n' && Buffer[end] != '\r')
+            ++end;
+        const std::size_t take = std::min(end - Pos, MaxLineLength - line.size());
+        cut = cut || take < end - Pos;
+        line.append(Buffer, Pos, take);
+        if (end < Buffer.size()) {
+            Pos = end + 1;
+            SkipLf = Buffer[end] == '\r';
+            break;
         }
-        line.append(Buffer, Pos, std::string::npos);
-        Pos = Buffer.size();
+        Pos = end;
     }
+    if (cut)
+        TrimPartialSequence(line);
     return line;
 }
 
@@ -307,70 +387,85 @@ void TTextFile::Rewrite() {
     if (IsOpen())
         Close();
 
-    // Replacing the entry with a rename would succeed even where the file
-    // itself is read-only, so the file's own write permission is checked.
     const std::string target = ResolveLinks(FilePath);
-    struct stat old {};
-    bool exists = false;
-    const int check = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (check >= 0) {
-        const bool regular = ::fstat(check, &old) == 0 && S_ISREG(old.st_mode);
-        ::close(check);
-        if (!regular)
-            Fail(AccessDenied);
-        exists = true;
-    } else if (errno != ENOENT) {
-        Fail(OpenErrorCode(errno, false));
-    }
-
     const std::string base = BaseName(target);
     if (base.empty() || base == "." || base == "..")
         Fail(target.empty() ? FileNotFound : AccessDenied);
-    const std::string dir = DirName(target);
-    const std::string prefix = (dir == "/" ? "" : dir) + "/." + base + ".";
-    std::string temp;
-    int fd = -1;
-    // A new file gets 0666 less the umask, as open() would give it.
-    const mode_t createMode = exists ? 0600 : 0666;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        temp = prefix + TempSuffix();
-        fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, createMode);
-        if (fd < 0 && (errno != EEXIST || attempt == 100))
-            Fail(OpenErrorCode(errno, true));
+
+    // The file itself must be writable, as for a plain rewrite. Opened for
+    // reading too where allowed, so that an in-place rewrite can put the old
+    // bytes back; without O_NONBLOCK a FIFO would wait for a reader.
+    const int flags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int fd = Open(target, O_RDWR | flags);
+    const bool readable = fd >= 0;
+    if (fd < 0 && errno == EACCES)
+        fd = Open(target, O_WRONLY | flags);
+    struct stat old {};
+    if (fd < 0) {
+        const int err = errno;
+        if (NotAFile(err))
+            FailNotRegular(FilePath);
+        if (err != ENOENT)
+            Fail(OpenErrorCode(err, false));
+    } else if (::fstat(fd, &old) != 0) {
+        ::close(fd);
+        Fail(DiskWriteError);
+    } else if (!S_ISREG(old.st_mode)) {
+        ::close(fd);
+        FailNotRegular(FilePath);
     }
+
     Fd = fd;
-    TempPath = temp;
-    TargetPath = target;
     Mode = TMode::Output;
     Buffer.clear();
+    TargetPath = target;
+    const std::string dir = DirName(target);
+    TempPath = (dir == "/" ? "" : dir) + "/." + base + ".tmp";
+    CanRestore = readable;
+    PrepareReplace(fd >= 0 ? &old : nullptr);
+}
 
-    if (exists) {
-        struct stat now;
-        if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
-            // Keeping the owner needs privileges, keeping the group needs
-            // membership; the new file is usable either way.
-            if (::fchown(fd, old.st_uid, old.st_gid) != 0 &&
-                ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-            }
-        }
-        // After fchown, which clears the set-id bits.
-        if (::fchmod(fd, old.st_mode & 07777) != 0)
-            FailOutput(AccessDenied);
+// Makes the temporary file for the replace, with the owner, group and
+// permissions of the old file. Leaves none where the replace would change
+// what the file is; then Close rewrites the file in place.
+void TTextFile::PrepareReplace(const struct stat* old) {
+    // A rename would give each hard link a file of its own.
+    if (old && old->st_nlink != 1)
+        return;
+    // Left by a write that was interrupted; if it cannot be removed, making
+    // the temporary file fails below.
+    Retry([&] { return ::unlink(TempPath.c_str()); });
+    // A new file gets 0666 less the umask, as open() would give it.
+    const int fd = Open(TempPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                        old ? 0600 : 0666);
+    if (fd < 0) {
+        const int err = errno;
+        // Only where the temporary name itself is the trouble could the new
+        // file still be made under its own name.
+        if (!old && err != ENAMETOOLONG && err != EEXIST && err != EISDIR && err != ELOOP)
+            FailOutput(OpenErrorCode(err, true));
+        return;
     }
+    TempFd = fd;
+    TempMade = true;
+    if (!old)
+        return;
+    struct stat now;
+    bool same = ::fstat(fd, &now) == 0;
+    // Giving the file another owner needs privileges, another group
+    // membership in it.
+    if (same && (now.st_uid != old->st_uid || now.st_gid != old->st_gid))
+        same = Retry([&] { return ::fchown(fd, old->st_uid, old->st_gid); }) == 0;
+    // After fchown, which clears the set-id bits.
+    same = same && Retry([&] { return ::fchmod(fd, old->st_mode & 07777); }) == 0;
+    if (!same)
+        DropTemp();
 }
 
 void TTextFile::WriteLn(std::string_view line) {
     RequireOutput();
     Buffer.append(line);
     Buffer.append("\r\n");
-    if (Buffer.size() >= ChunkSize)
-        FlushOutput();
-}
-
-void TTextFile::FlushOutput() {
-    if (WriteAll(Fd, Buffer.data(), Buffer.size()) != 0)
-        FailOutput(DiskWriteError);
-    Buffer.clear();
 }
 
 void TTextFile::Close() {
@@ -380,56 +475,122 @@ void TTextFile::Close() {
         Release();
         return;
     }
+    if (TempFd >= 0 && CommitByReplace())
+        return;
+    CommitInPlace();
+}
 
-    FlushOutput();
-    if (::fsync(Fd) != 0)
-        FailOutput(DiskWriteError);
-    // The descriptor is gone whatever close() returns; an error still means
-    // the data may not have been stored.
-    const int closed = ::close(Fd);
-    Fd = -1;
-    if (closed != 0)
-        FailOutput(DiskWriteError);
-    if (::rename(TempPath.c_str(), TargetPath.c_str()) != 0)
-        FailOutput(ReplaceErrorCode(errno));
-
+// Writes the temporary file and renames it over the target. False when the
+// replace turned out impossible with the target still untouched.
+bool TTextFile::CommitByReplace() {
+    int err = WriteAll(TempFd, Buffer.data(), Buffer.size());
+    if (err == 0 && Retry([&] { return ::fsync(TempFd); }) != 0)
+        err = errno;
+    if (err == 0 && !CloseFd(std::exchange(TempFd, -1)))
+        err = errno;
+    if (err == 0 && Retry([&] { return ::rename(TempPath.c_str(), TargetPath.c_str()); }) != 0)
+        err = errno;
+    if (err != 0) {
+        DropTemp();
+        if (Fd >= 0 && ReplaceImpossible(err))
+            return false;
+        FailOutput(ReplaceErrorCode(err));
+    }
+    TempMade = false;
     const std::string dir = DirName(TargetPath);
-    TempPath.clear();
+    // Nothing was written through the old file's descriptor.
     Release();
 
     // The rename is durable once the folder is synced. A folder that cannot
-    // be opened or synced by design (no read permission, no support) is left
-    // alone; a failing sync is reported even though the new content is
-    // already in place.
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return;
-    const bool synced = ::fsync(dirFd) == 0 || errno == EINVAL || errno == EROFS;
+    // be opened (no read permission) or synced by design (no support) is
+    // left alone; another failure is reported even though the new content
+    // is already in place.
+    const int dirFd = Open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        if (errno == EACCES || errno == EPERM)
+            return true;
+        Fail(DiskWriteError);
+    }
+    const bool synced =
+        Retry([&] { return ::fsync(dirFd); }) == 0 || errno == EINVAL || errno == EROFS;
     ::close(dirFd);
     if (!synced)
+        Fail(DiskWriteError);
+    return true;
+}
+
+// Writes the new content over the old from its start and cuts off what is
+// left of the old; on a failure the old bytes are written back.
+void TTextFile::CommitInPlace() {
+    if (Fd < 0) {
+        // A new file whose temporary name could not be made.
+        Fd = Open(TargetPath, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (Fd < 0)
+            FailOutput(OpenErrorCode(errno, true));
+        CreatedTarget = true;
+    }
+    struct stat st;
+    if (::fstat(Fd, &st) != 0)
+        FailOutput(DiskWriteError);
+    const auto oldSize = static_cast<std::uint64_t>(st.st_size);
+    const std::size_t newSize = Buffer.size();
+
+    // Only the bytes the new content covers are saved; the rest of the old
+    // content is cut off only once the new content is complete.
+    std::string saved;
+    if (CanRestore) {
+        saved.resize(static_cast<std::size_t>(std::min<std::uint64_t>(oldSize, newSize)));
+        const ssize_t n = ReadAt(Fd, saved.data(), saved.size(), 0);
+        if (n < 0)
+            FailOutput(DiskReadError);
+        saved.resize(static_cast<std::size_t>(n));
+    }
+
+    int err = WriteAll(Fd, Buffer.data(), newSize, 0);
+    if (err == 0 && newSize < oldSize &&
+        Retry([&] { return ::ftruncate(Fd, static_cast<off_t>(newSize)); }) != 0)
+        err = errno;
+    if (err != 0) {
+        if (CanRestore && !CreatedTarget) {
+            // Best effort: the call that failed may fail again.
+            WriteAll(Fd, saved.data(), saved.size(), 0);
+            if (newSize > oldSize)
+                Retry([&] { return ::ftruncate(Fd, static_cast<off_t>(oldSize)); });
+            Retry([&] { return ::fsync(Fd); });
+        }
+        FailOutput(DiskWriteError);
+    }
+
+    // The new content is complete; the end of the old one is gone, so a
+    // failure from here on is reported but not undone.
+    const bool synced = Retry([&] { return ::fsync(Fd); }) == 0;
+    const bool closed = CloseFd(std::exchange(Fd, -1));
+    CreatedTarget = false;
+    // A temporary file that an interrupted replace left behind.
+    Retry([&] { return ::unlink(TempPath.c_str()); });
+    Release();
+    if (!synced || !closed)
         Fail(DiskWriteError);
 }
 
 void TTextFile::FailOutput(int code) {
-    Abandon();
+    if (CreatedTarget)
+        ::unlink(TargetPath.c_str());
+    Release();
     Fail(code);
 }
 
-void TTextFile::Abandon() noexcept {
-    if (Fd >= 0)
-        ::close(Fd);
-    Fd = -1;
-    if (!TempPath.empty())
+void TTextFile::DropTemp() noexcept {
+    if (TempFd >= 0)
+        ::close(TempFd);
+    TempFd = -1;
+    if (TempMade)
         ::unlink(TempPath.c_str());
-    TempPath.clear();
-    Release();
+    TempMade = false;
 }
 
 void TTextFile::Release() noexcept {
-    if (Mode == TMode::Output && !TempPath.empty()) {
-        Abandon();
-        return;
-    }
+    DropTemp();
     if (Fd >= 0)
         ::close(Fd);
     Fd = -1;
@@ -437,7 +598,11 @@ void TTextFile::Release() noexcept {
     Buffer.clear();
     Buffer.shrink_to_fit();
     Pos = 0;
+    BytesRead = 0;
     AtEnd = false;
     SkipLf = false;
     TargetPath.clear();
+    TempPath.clear();
+    CanRestore = false;
+    CreatedTarget = false;
 }

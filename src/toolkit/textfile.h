@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+struct stat;
 
 // A line-oriented text file bound to one path, used the way a Pascal text
 // file variable is: Reset or Rewrite opens it, ReadLn/WriteLn move whole
@@ -12,12 +16,30 @@
 //   103 File not open, 104 File not open for input,
 //   105 File not open for output.
 //
-// Rewrite never touches the file in place. The new content goes to a
-// temporary file beside the target and replaces it only once it is complete
-// and on disk, so a full disk, a file-size limit, a crash or a failed Close
-// leaves the old content exactly as it was.
+// Only regular files are read or written. Anything else (a folder, a FIFO, a
+// device, a socket) fails at once with 5, without waiting for a writer or a
+// reader, and with a text that says so.
+//
+// Reading is bounded whatever the file holds: a line is cut after
+// MaxLineLength bytes (the rest of it up to its terminator is skipped), and
+// no more than MaxReadBytes of a file are read in one opening; whatever lies
+// beyond is treated as not there.
+//
+// Rewrite keeps the old content until the new one is complete. Where it can
+// without changing what the file is (its owner, group, permissions and hard
+// links), the new content goes to a temporary file beside the target, named
+// ".<name>.tmp", which replaces the target once complete and on disk. Where
+// it cannot (a read-only folder, a file of another owner, a hard-linked file,
+// a temporary name that cannot be made, no room for a second copy), the file
+// is rewritten in place, every write checked, and on a failure the old bytes
+// are put back. So Rewrite refuses nothing that a plain truncate-and-write
+// would have done. A temporary file left behind by a killed program is
+// removed by the next successful write.
 class TTextFile {
 public:
+    static constexpr std::size_t MaxLineLength = 4096;
+    static constexpr std::uint64_t MaxReadBytes = 1 << 20;
+
     explicit TTextFile(std::string path);
     // Closes a reader; a writer that was not closed is abandoned, leaving the
     // target as it was.
@@ -35,25 +57,25 @@ public:
     // the file does not start another, empty line.
     bool Eof();
     // The next line without its terminator (CR LF, a lone LF or a lone CR),
-    // bytes unchanged. Returns an empty string at the end of the file.
+    // bytes unchanged; a line longer than MaxLineLength is cut there, and
+    // where that would split a UTF-8 sequence, before it. Returns an empty
+    // string at the end of the file.
     std::string ReadLn();
 
     // Opens for writing with the content replaced on Close. A file that
-    // exists must itself be writable; its permission bits, and where
-    // possible its owner, carry over. A symbolic link keeps pointing at its
+    // exists must itself be writable. A symbolic link keeps pointing at its
     // target, which receives the new content. A missing file is created on
-    // Close. An open file is closed first, as by Close.
+    // Close with the permissions a new file gets. An open file is closed
+    // first, as by Close.
     void Rewrite();
-    // Appends the line and CR LF. After a failed write the new content is
-    // discarded and the file is no longer open.
+    // Appends the line and CR LF; the content is written by Close.
     void WriteLn(std::string_view line);
 
-    // Ends reading, or commits what was written: the content is flushed,
-    // synced and renamed over the target, then the folder is synced. If
-    // anything fails up to the rename, the target keeps its old content and
-    // the temporary file is removed. A failed folder sync is still reported
-    // (101), though the complete new content is then already in place. The
-    // file is no longer open afterwards either way.
+    // Ends reading, or commits what was written. If the new content cannot
+    // be stored completely, the target keeps its old content. A failure to
+    // sync the folder after the replace (or the file after an in-place
+    // rewrite) is still reported (101), though the complete new content is
+    // then in place. The file is no longer open afterwards either way.
     void Close();
 
     bool IsOpen() const { return Mode != TMode::Closed; }
@@ -66,22 +88,38 @@ private:
     bool HaveByte();
     void RequireInput() const;
     void RequireOutput() const;
-    void FlushOutput();
-    void Abandon() noexcept;
+    void PrepareReplace(const struct stat* old);
+    bool CommitByReplace();
+    void CommitInPlace();
+    void DropTemp() noexcept;
+    void TakeFrom(TTextFile& other) noexcept;
     void Release() noexcept;
     [[noreturn]] void FailOutput(int code);
 
     std::string FilePath;
     TMode Mode = TMode::Closed;
+    // Input: the file read. Output: the target as opened by Rewrite, -1 for
+    // a target that does not exist yet.
     int Fd = -1;
     // Input: bytes read ahead, with Pos the first unread one.
-    // Output: bytes written by WriteLn and not yet passed to the kernel.
+    // Output: the whole new content.
     std::string Buffer;
     std::size_t Pos = 0;
+    std::uint64_t BytesRead = 0;
     bool AtEnd = false;
     // The last line ended at a CR; an LF right after it belongs to that line.
     bool SkipLf = false;
-    // Output: the resolved file being replaced and the temporary beside it.
+    // Output: the resolved file being replaced and the temporary beside it,
+    // open as TempFd while the replace is still possible.
     std::string TargetPath;
     std::string TempPath;
+    int TempFd = -1;
+    // The temporary file is ours to remove: made by this writer and not yet
+    // renamed.
+    bool TempMade = false;
+    // Output: the target was opened for reading too, so that the bytes an
+    // in-place rewrite overwrites can be saved and put back.
+    bool CanRestore = false;
+    // Output: the target was created by the in-place rewrite of a new file.
+    bool CreatedTarget = false;
 };
