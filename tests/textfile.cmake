@@ -9,6 +9,19 @@ endif()
 add_test(NAME tst_textfile COMMAND tst_textfile)
 set_tests_properties(tst_textfile PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 
+# Every call of the C library that the history cycle makes fails in turn:
+# faultinjection.cpp takes the place of the library's file functions in this
+# program only.
+add_executable(tst_textfile_faults ${CMAKE_CURRENT_LIST_DIR}/tst_textfile_faults.cpp
+                                   ${CMAKE_CURRENT_LIST_DIR}/faultinjection.cpp)
+target_link_libraries(tst_textfile_faults PRIVATE tarvelo_toolkit Qt6::Test ${CMAKE_DL_LIBS})
+set_target_properties(tst_textfile_faults PROPERTIES AUTOMOC ON)
+if(TARGET tarvelo_warnings)
+    target_link_libraries(tst_textfile_faults PRIVATE tarvelo_warnings)
+endif()
+add_test(NAME tst_textfile_faults COMMAND tst_textfile_faults)
+set_tests_properties(tst_textfile_faults PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 300)
+
 # The fuzz target compiles textfile.cpp itself, so that the code under test is
 # instrumented for coverage and AddressSanitizer; it needs no Qt.
 set(TARVELO_LIBFUZZER_OK FALSE)

@@ -219,7 +219,14 @@ std::string BaseName(const std::string& path) {
 std::string ResolveLinks(std::string path) {
     for (int hops = 0;; ++hops) {
         struct stat st;
-        if (Retry([&] { return ::lstat(path.c_str(), &st); }) != 0 || !S_ISLNK(st.st_mode))
+        if (Retry([&] { return ::lstat(path.c_str(), &st); }) != 0) {
+            // Not knowing whether it is a link, replacing it could turn a
+            // link into a file.
+            if (errno == ENOENT)
+                return path;
+            Fail(OpenErrorCode(errno, false));
+        }
+        if (!S_ISLNK(st.st_mode))
             return path;
         if (hops == MaxLinkHops)
             Fail(PathNotFound);
@@ -283,12 +290,12 @@ void TTextFile::Reset() {
         if (NotAFile(err))
             FailNotRegular(FilePath);
         struct stat dir;
-        if (err == ENOENT && ::stat(DirName(FilePath).c_str(), &dir) != 0)
+        if (err == ENOENT && Retry([&] { return ::stat(DirName(FilePath).c_str(), &dir); }) != 0)
             Fail(PathNotFound);
         Fail(OpenErrorCode(err, false));
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0) {
+    if (Retry([&] { return ::fstat(fd, &st); }) != 0) {
         ::close(fd);
         Fail(DiskReadError);
     }
@@ -407,7 +414,7 @@ void TTextFile::Rewrite() {
             FailNotRegular(FilePath);
         if (err != ENOENT)
             Fail(OpenErrorCode(err, false));
-    } else if (::fstat(fd, &old) != 0) {
+    } else if (Retry([&] { return ::fstat(fd, &old); }) != 0) {
         ::close(fd);
         Fail(DiskWriteError);
     } else if (!S_ISREG(old.st_mode)) {
@@ -451,7 +458,7 @@ void TTextFile::PrepareReplace(const struct stat* old) {
     if (!old)
         return;
     struct stat now;
-    bool same = ::fstat(fd, &now) == 0;
+    bool same = Retry([&] { return ::fstat(fd, &now); }) == 0;
     // Giving the file another owner needs privileges, another group
     // membership in it.
     if (same && (now.st_uid != old->st_uid || now.st_gid != old->st_gid))
@@ -530,7 +537,7 @@ void TTextFile::CommitInPlace() {
         CreatedTarget = true;
     }
     struct stat st;
-    if (::fstat(Fd, &st) != 0)
+    if (Retry([&] { return ::fstat(Fd, &st); }) != 0)
         FailOutput(DiskWriteError);
     const auto oldSize = static_cast<std::uint64_t>(st.st_size);
     const std::size_t newSize = Buffer.size();
@@ -575,7 +582,7 @@ void TTextFile::CommitInPlace() {
 
 void TTextFile::FailOutput(int code) {
     if (CreatedTarget)
-        ::unlink(TargetPath.c_str());
+        Retry([&] { return ::unlink(TargetPath.c_str()); });
     Release();
     Fail(code);
 }
@@ -585,7 +592,7 @@ void TTextFile::DropTemp() noexcept {
         ::close(TempFd);
     TempFd = -1;
     if (TempMade)
-        ::unlink(TempPath.c_str());
+        Retry([&] { return ::unlink(TempPath.c_str()); });
     TempMade = false;
 }
 

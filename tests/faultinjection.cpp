@@ -1,0 +1,194 @@
+#include "faultinjection.h"
+
+#include <cerrno>
+#include <cstdarg>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace FaultInjection {
+namespace {
+
+bool Armed = false;
+bool HasFired = false;
+int FailCall = -1;
+int FailOccurrence = 0;
+int FailError = 0;
+TCounts Counts{};
+
+// True when this call is the one to fail; errno is then set.
+bool Fails(TCall call) {
+    if (!Armed)
+        return false;
+    if (++Counts[call] != FailOccurrence || call != FailCall)
+        return false;
+    HasFired = true;
+    errno = FailError;
+    return true;
+}
+
+// The C library's own function of that name.
+template <class TFunction> TFunction* Real(const char* name) {
+    return reinterpret_cast<TFunction*>(::dlsym(RTLD_NEXT, name));
+}
+
+mode_t ModeArgument(int flags, va_list arguments) {
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE
+               ? static_cast<mode_t>(va_arg(arguments, int))
+               : 0;
+}
+
+} // namespace
+
+const char* Name(int call) {
+    static const char* const names[CallCount] = {
+        "open", "read",     "pread",  "write",  "pwrite", "fsync",  "fstat", "lstat",
+        "stat", "readlink", "fchown", "fchmod", "rename", "unlink", "close", "ftruncate"};
+    return call >= 0 && call < CallCount ? names[call] : "none";
+}
+
+void Arm(int call, int occurrence, int error) {
+    Counts = {};
+    FailCall = call;
+    FailOccurrence = occurrence;
+    FailError = error;
+    HasFired = false;
+    Armed = true;
+}
+
+TCounts Disarm() {
+    Armed = false;
+    return Counts;
+}
+
+bool Fired() {
+    return HasFired;
+}
+
+} // namespace FaultInjection
+
+using namespace FaultInjection;
+
+#define TARVELO_PASS_ON(call, name, type, ...)                                                     \
+    do {                                                                                           \
+        if (Fails(call))                                                                           \
+            return -1;                                                                             \
+        static auto* const real = Real<type>(name);                                                \
+        return real(__VA_ARGS__);                                                                  \
+    } while (false)
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeArgument(flags, arguments);
+    va_end(arguments);
+    TARVELO_PASS_ON(Open, "open", int(const char*, int, ...), path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeArgument(flags, arguments);
+    va_end(arguments);
+    TARVELO_PASS_ON(Open, "open64", int(const char*, int, ...), path, flags, mode);
+}
+
+ssize_t read(int fd, void* buffer, size_t size) {
+    TARVELO_PASS_ON(Read, "read", ssize_t(int, void*, size_t), fd, buffer, size);
+}
+
+ssize_t pread(int fd, void* buffer, size_t size, off_t offset) {
+    TARVELO_PASS_ON(Pread, "pread", ssize_t(int, void*, size_t, off_t), fd, buffer, size, offset);
+}
+
+ssize_t pread64(int fd, void* buffer, size_t size, off_t offset) {
+    TARVELO_PASS_ON(Pread, "pread64", ssize_t(int, void*, size_t, off_t), fd, buffer, size, offset);
+}
+
+ssize_t write(int fd, const void* buffer, size_t size) {
+    TARVELO_PASS_ON(Write, "write", ssize_t(int, const void*, size_t), fd, buffer, size);
+}
+
+ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset) {
+    TARVELO_PASS_ON(Pwrite, "pwrite", ssize_t(int, const void*, size_t, off_t), fd, buffer, size,
+                    offset);
+}
+
+ssize_t pwrite64(int fd, const void* buffer, size_t size, off_t offset) {
+    TARVELO_PASS_ON(Pwrite, "pwrite64", ssize_t(int, const void*, size_t, off_t), fd, buffer, size,
+                    offset);
+}
+
+int fsync(int fd) {
+    TARVELO_PASS_ON(Fsync, "fsync", int(int), fd);
+}
+
+int fstat(int fd, struct stat* st) {
+    TARVELO_PASS_ON(Fstat, "fstat", int(int, struct stat*), fd, st);
+}
+
+int fstat64(int fd, struct stat64* st) {
+    TARVELO_PASS_ON(Fstat, "fstat64", int(int, struct stat64*), fd, st);
+}
+
+int lstat(const char* path, struct stat* st) {
+    TARVELO_PASS_ON(Lstat, "lstat", int(const char*, struct stat*), path, st);
+}
+
+int lstat64(const char* path, struct stat64* st) {
+    TARVELO_PASS_ON(Lstat, "lstat64", int(const char*, struct stat64*), path, st);
+}
+
+int stat(const char* path, struct stat* st) {
+    TARVELO_PASS_ON(Stat, "stat", int(const char*, struct stat*), path, st);
+}
+
+int stat64(const char* path, struct stat64* st) {
+    TARVELO_PASS_ON(Stat, "stat64", int(const char*, struct stat64*), path, st);
+}
+
+ssize_t readlink(const char* path, char* buffer, size_t size) {
+    TARVELO_PASS_ON(Readlink, "readlink", ssize_t(const char*, char*, size_t), path, buffer, size);
+}
+
+int fchown(int fd, uid_t owner, gid_t group) {
+    TARVELO_PASS_ON(Fchown, "fchown", int(int, uid_t, gid_t), fd, owner, group);
+}
+
+int fchmod(int fd, mode_t mode) {
+    TARVELO_PASS_ON(Fchmod, "fchmod", int(int, mode_t), fd, mode);
+}
+
+int rename(const char* from, const char* to) {
+    TARVELO_PASS_ON(Rename, "rename", int(const char*, const char*), from, to);
+}
+
+int unlink(const char* path) {
+    TARVELO_PASS_ON(Unlink, "unlink", int(const char*), path);
+}
+
+// The descriptor is released even when close() fails, as Linux does.
+int close(int fd) {
+    static auto* const real = Real<int(int)>("close");
+    if (!Fails(Close))
+        return real(fd);
+    const int injected = errno;
+    real(fd);
+    errno = injected;
+    return -1;
+}
+
+int ftruncate(int fd, off_t length) {
+    TARVELO_PASS_ON(Ftruncate, "ftruncate", int(int, off_t), fd, length);
+}
+
+int ftruncate64(int fd, off_t length) {
+    TARVELO_PASS_ON(Ftruncate, "ftruncate64", int(int, off_t), fd, length);
+}
+
+} // extern "C"

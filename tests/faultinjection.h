@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+
+// Makes one chosen call of the C library's file functions fail, for tests of
+// error paths. A program linked with faultinjection.cpp gets these functions
+// in place of the library's for every caller in it; each passes the call on
+// to the library unless it is the one chosen to fail. Calls are counted only
+// while armed, so the test framework's own file calls are left alone.
+namespace FaultInjection {
+
+enum TCall {
+    Open,
+    Read,
+    Pread,
+    Write,
+    Pwrite,
+    Fsync,
+    Fstat,
+    Lstat,
+    Stat,
+    Readlink,
+    Fchown,
+    Fchmod,
+    Rename,
+    Unlink,
+    Close,
+    Ftruncate,
+    CallCount
+};
+
+using TCounts = std::array<int, CallCount>;
+
+const char* Name(int call);
+
+// Starts counting calls from zero. With a call given, its occurrence-th call
+// while armed (counted from 1) fails with error instead of being made.
+void Arm(int call = -1, int occurrence = 0, int error = 0);
+// Stops counting; returns the calls counted while armed.
+TCounts Disarm();
+// Whether the chosen call has failed since Arm.
+bool Fired();
+
+} // namespace FaultInjection
