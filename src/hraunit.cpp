@@ -2,6 +2,7 @@
 
 #include "screenlayout.h"
 #include "toolkit/graphics.h"
+#include "toolkit/tapplication.h"
 #include "toolkit/textfile.h"
 #include "toolkit/timage.h"
 #include "toolkit/tlabel.h"
@@ -11,7 +12,6 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QMessageBox>
 
 #include <cstdlib>
 #include <vector>
@@ -127,8 +127,7 @@ void THra::NOVYTAH() {
     ZAPISDOSUBORU();
     // The lead is at least the winning difference, so the totals differ.
     const QLabel* winner = BODY1 > BODY2 ? NAZOVHRACA1 : NAZOVHRACA2;
-    QMessageBox::information(IMAGE->window(), QApplication::applicationDisplayName(),
-                             "Vyhral " + winner->text() + " !!!");
+    ShowMessage(IMAGE->window(), "Vyhral " + winner->text() + " !!!");
 }
 
 void THra::FillBoard() {

@@ -5,9 +5,43 @@
 #include "toolkit/tlabel.h"
 #include "unit1.h"
 
+#include <QValidator>
+
+#include <algorithm>
+
 TForm2* Form2 = nullptr;
 
 namespace {
+// Line breaks and other control characters would split a match over several
+// history lines and show a name on several lines.
+bool BelongsInName(QChar c) {
+    const QChar::Category category = c.category();
+    return category != QChar::Other_Control && category != QChar::Separator_Line &&
+           category != QChar::Separator_Paragraph;
+}
+
+QString PlayerName(const QString& text) {
+    QString name;
+    for (const QChar c : text)
+        if (BelongsInName(c))
+            name += c;
+    return name;
+}
+
+// Leaves out what does not belong in a name from what is typed or pasted,
+// keeping the cursor after the same characters.
+class TNameValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override {
+        pos -= static_cast<int>(
+            std::count_if(input.cbegin(), input.cbegin() + std::min<qsizetype>(pos, input.size()),
+                          [](QChar c) { return !BelongsInName(c); }));
+        input = PlayerName(input);
+        return Acceptable;
+    }
+};
+
 // Runs a handler when the option becomes checked, never when it is unchecked.
 void OnChecked(QRadioButton* option, TForm2* form, void (TForm2::*handler)()) {
     QObject::connect(option, &QRadioButton::toggled, form, [form, handler](bool checked) {
@@ -32,6 +66,8 @@ void TabToCheckedOption(const QList<QRadioButton*>& options) {
 TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     setupUi(this);
     SetupForm(this, QPoint(662, 175));
+    Edit1->setValidator(new TNameValidator(Edit1));
+    Edit2->setValidator(new TNameValidator(Edit2));
     TabToCheckedOption({RadioButton1, RadioButton2, RadioButton3, RadioButton7});
     TabToCheckedOption({RadioButton4, RadioButton5, RadioButton6});
     // Connected after the layout is built, so no handler runs for the
@@ -49,8 +85,8 @@ TForm2::~TForm2() {
 }
 
 void TForm2::Button1Click() {
-    SetCaption(Form1->Label3, Edit1->text());
-    SetCaption(Form1->Label4, Edit2->text());
+    SetCaption(Form1->Label3, PlayerName(Edit1->text()));
+    SetCaption(Form1->Label4, PlayerName(Edit2->text()));
     if (RadioButton2->isChecked())
         Form1->Timer2->Tag = 5;
     else if (RadioButton3->isChecked())

@@ -29,11 +29,13 @@ public:
             if (!box || Holding)
                 return;
             Texts << box->text();
+            Formats << box->textFormat();
             box->button(Answer)->click();
         });
         Timer.start(10);
     }
     QStringList Texts;
+    QList<Qt::TextFormat> Formats;
     int MostOpen = 0;
     bool Holding = false;
 
@@ -94,20 +96,62 @@ private slots:
         QCOMPARE(answer.Texts, QStringList{"File not found"});
     }
 
+    // An error raised while a box is open waits for it to close; none is
+    // lost, and they come in the order raised.
     void oneBoxAtATime() {
         TBoxAnswer answer(QMessageBox::Ok);
         answer.Holding = true;
         TFailing first;
         TFailing second;
+        TFailing third;
         ThrowLater(first, 0, "first");
-        // Raised while the first box is open, from an event of its loop;
-        // the box is answered only after that.
+        // Raised while the first box is open, from events of its loop; the
+        // box is answered only after that.
         ThrowLater(second, 100, "second");
+        ThrowLater(third, 150, "third");
         QTimer::singleShot(300, &answer, [&] { answer.Holding = false; });
-        QTRY_COMPARE(answer.Texts.size(), 1);
-        QTest::qWait(100);
-        QCOMPARE(answer.Texts, QStringList{"first"});
+        QTRY_COMPARE(answer.Texts.size(), 3);
+        QCOMPARE(answer.Texts, QStringList({"first", "second", "third"}));
         QCOMPARE(answer.MostOpen, 1);
+    }
+
+    // A message asked for while an error box is open is shown after it; the
+    // call does not wait.
+    void messageWaitsForTheOpenBox() {
+        TBoxAnswer answer(QMessageBox::Ok);
+        answer.Holding = true;
+        TFailing failing;
+        ThrowLater(failing, 0, "Disk write error");
+        bool returned = false;
+        QTimer::singleShot(100, [&] {
+            ShowMessage(nullptr, "Vyhral Ann !!!");
+            returned = true;
+        });
+        // Still inside the error box's loop.
+        bool returnedWhileOpen = false;
+        QStringList shownWhileOpen{"<not checked>"};
+        QTimer::singleShot(200, &answer, [&] {
+            returnedWhileOpen = returned;
+            shownWhileOpen = answer.Texts;
+            answer.Holding = false;
+        });
+        QTRY_COMPARE(answer.Texts.size(), 2);
+        QVERIFY(returnedWhileOpen);
+        QCOMPARE(shownWhileOpen, QStringList());
+        QCOMPARE(answer.Texts, QStringList({"Disk write error", "Vyhral Ann !!!"}));
+        QCOMPARE(answer.MostOpen, 1);
+    }
+
+    // Both boxes show their text as it is, markup included.
+    void boxesShowPlainText() {
+        TBoxAnswer answer(QMessageBox::Ok);
+        const QString text = "Vyhral <u>Jo</u> &lt;3 !!!";
+        QTimer::singleShot(0, [&] { ShowMessage(nullptr, text); });
+        TFailing failing;
+        ThrowLater(failing, 50, "<b>x</b> &amp;");
+        QTRY_COMPARE(answer.Texts.size(), 2);
+        QCOMPARE(answer.Texts, QStringList({text, "<b>x</b> &amp;"}));
+        QCOMPARE(answer.Formats, QList<Qt::TextFormat>({Qt::PlainText, Qt::PlainText}));
     }
 
     // The two ways the program ends leave the application ending; each runs

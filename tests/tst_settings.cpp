@@ -2,8 +2,10 @@
 #include "toolkit/tlabel.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
@@ -486,6 +488,85 @@ private slots:
         QTRY_COMPARE(catcher.Count(), 1);
         QCOMPARE(catcher.Text(), QString("Vyhral Ján Nov  !!!"));
         QCOMPARE(dir.Read("Historiazapasov.txt"), QString("Ján_Nov_ 300:0 _B_\r\n").toUtf8());
+    }
+
+    // Pasted text loses its line breaks and other control characters, so a
+    // name stays one line in the label, the winner box and the history.
+    void controlCharactersNeverReachAName_data() {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("LF") << "ab\ncd"
+                            << "abcd";
+        QTest::newRow("CR LF") << "ab\r\ncd"
+                               << "abcd";
+        QTest::newRow("CR") << "ab\rcd"
+                            << "abcd";
+        QTest::newRow("tab and escape") << "a\tb\x1b[1m"
+                                        << "ab[1m";
+        QTest::newRow("line and paragraph separators")
+            << QString::fromUtf8("a\u2028b\u2029c") << "abc";
+        QTest::newRow("next line, DEL") << QString::fromUtf8("a\u0085b\x7f") << "ab";
+        // The edit keeps the first eight characters of what is pasted.
+        QTest::newRow("longer than eight") << "\n1234\n56789"
+                                           << "123456";
+        QTest::newRow("letters and spaces stay")
+            << QString::fromUtf8(" Ľu Ž ") << QString::fromUtf8(" Ľu Ž ");
+    }
+    void controlCharactersNeverReachAName() {
+        QFETCH(QString, pasted);
+        QFETCH(QString, name);
+        TGameDir dir;
+        TForms forms;
+        ShowSettings();
+        Retype(Form2->Edit1, "Ann");
+        Form2->Edit2->setFocus();
+        Form2->Edit2->selectAll();
+        QGuiApplication::clipboard()->setText(pasted);
+        Form2->Edit2->paste();
+        QCOMPARE(Form2->Edit2->text(), name);
+        // Typed on after the paste, at the cursor.
+        if (name.size() < 8) {
+            Type(Form2->Edit2, "z");
+            QCOMPARE(Form2->Edit2->text(), name + "z");
+            QTest::keyClick(Form2->Edit2, Qt::Key_Backspace);
+        }
+        PressOk();
+        QCOMPARE(Form1->Label4->text(), name);
+
+        THraTestAccess::SetPoints(*HRA1, 0, 300);
+        SetCaption(Form1->Label2, "300");
+        TModalCatcher catcher;
+        QTimer::singleShot(0, [] { HRA1->NOVYTAH(); });
+        QTRY_COMPARE(catcher.Count(), 1);
+        QCOMPARE(catcher.Text(), "Vyhral " + name + " !!!");
+        QCOMPARE(dir.Read("Historiazapasov.txt"),
+                 ("Ann 0:300 " + QString(name).replace(' ', '_') + "\r\n").toUtf8());
+    }
+
+    // The winner box shows a name's characters as they are, not as markup.
+    void winnerBoxShowsNamesAsTheyAre() {
+        TGameDir dir;
+        TForms forms;
+        ShowSettings();
+        Retype(Form2->Edit1, "<u>Jo");
+        Retype(Form2->Edit2, "&lt;3");
+        PressOk();
+        THraTestAccess::SetPoints(*HRA1, 300, 0);
+        Qt::TextFormat format = Qt::RichText;
+        QString text;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                format = box->textFormat();
+                text = box->text();
+                box->accept();
+            }
+        });
+        poll.start(10);
+        QTimer::singleShot(0, [] { HRA1->NOVYTAH(); });
+        QTRY_VERIFY(!text.isEmpty());
+        QCOMPARE(text, QString("Vyhral <u>Jo !!!"));
+        QCOMPARE(format, Qt::PlainText);
     }
 
     void entriesAreKeptBetweenShowings() {

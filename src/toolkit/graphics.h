@@ -40,7 +40,8 @@ public:
     void Draw(int x, int y, const TPicture& picture);
     void Draw(int x, int y, const QImage& picture) { Draw(x, y, TPicture(picture)); }
     void FillRect(const QRect& rect);
-    // Fills the text's own extent with BrushColor, then draws the text on it.
+    // Fills the text's own extent with BrushColor, then draws the text on it;
+    // of a long text only as much as can reach the canvas.
     void TextOut(int x, int y, const QString& text);
 
     // The bitmap, one pixel per pixel of the control.

@@ -53,22 +53,42 @@ void TApplication::Guard(const std::function<void()>& action) {
 
 void TApplication::HandleException(const char* text) {
     std::fprintf(stderr, "tarvelo: %s\n", text);
-    // One box at a time: an error raised while the box is open (by an event
-    // handled in its own loop) is reported on stderr only.
-    if (ShowingError)
+    Show({true, QString::fromUtf8(text), nullptr});
+}
+
+void TApplication::ShowMessage(QWidget* parent, const QString& text) {
+    Show({false, text, parent});
+}
+
+void TApplication::Show(TBox box) {
+    if (TerminateRequested)
         return;
-    ShowingError = true;
-    const bool terminate = ShowError(QString::fromUtf8(text));
-    ShowingError = false;
-    if (terminate) {
-        TerminateRequested = true;
-        QCoreApplication::exit(1);
+    Waiting.push_back(std::move(box));
+    // The box open below this call shows the new one when it closes.
+    if (ShowingBox)
+        return;
+    ShowingBox = true;
+    while (!Waiting.empty() && !TerminateRequested) {
+        const TBox next = std::move(Waiting.front());
+        Waiting.pop_front();
+        if (!next.Error) {
+            QMessageBox message(QMessageBox::Information, applicationDisplayName(), next.Text,
+                                QMessageBox::Ok, next.Parent);
+            message.setTextFormat(Qt::PlainText);
+            message.exec();
+        } else if (ShowError(next.Text)) {
+            TerminateRequested = true;
+            QCoreApplication::exit(1);
+        }
     }
+    Waiting.clear();
+    ShowingBox = false;
 }
 
 bool TApplication::ShowError(const QString& text) {
     QMessageBox box(QMessageBox::Critical, applicationDisplayName(), text,
                     QMessageBox::Ok | QMessageBox::Cancel);
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     return box.exec() == QMessageBox::Cancel;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -11,6 +13,11 @@
 // for event overrides and window creation) and, as a last resort, in
 // notify(); all of them show the one error box: OK goes on with the program,
 // Cancel ends it through the event loop so that every destructor runs.
+//
+// One box is open at a time. An error raised while a box is open (by an event
+// handled in the box's own loop) waits, as does a message, and is shown when
+// the open box closes, in the order raised. Once the user has chosen to end
+// the program, what is still waiting is left on standard error only.
 class TApplication : public QApplication {
     Q_OBJECT
 
@@ -44,18 +51,36 @@ public:
 
     // The box that reports an error; true when the user chose to end.
     bool ShowError(const QString& text);
+    // The simple message box: the text as it is, no markup, and OK.
+    void ShowMessage(QWidget* parent, const QString& text);
 
 private:
+    struct TBox {
+        bool Error = false;
+        QString Text;
+        QPointer<QWidget> Parent;
+    };
+
     void HandleException(const char* text);
     void MakeMainForm(QWidget* form);
+    // Shows the box, or queues it while another is open.
+    void Show(TBox box);
 
     std::vector<std::unique_ptr<QWidget>> Forms;
     QWidget* MainForm = nullptr;
-    bool ShowingError = false;
+    std::deque<TBox> Waiting;
+    bool ShowingBox = false;
     bool TerminateRequested = false;
 };
 
 #define Application (static_cast<TApplication*>(QCoreApplication::instance()))
+
+// The toolkit's simple message box: one text, shown as it is, and OK; modal,
+// the call returns when the user has closed it. While another box is open,
+// the message waits for it and the call returns at once.
+inline void ShowMessage(QWidget* parent, const QString& text) {
+    Application->ShowMessage(parent, text);
+}
 
 // Binds a handler for connect(): an error it raises is reported by the
 // application's error box right where the handler returns, before it could
