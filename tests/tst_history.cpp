@@ -2,12 +2,16 @@
 #include "testsupport.h"
 
 #include "toolkit/sysutils.h"
+#include "toolkit/textfile.h"
 #include "toolkit/tlabel.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -267,6 +271,86 @@ private slots:
         QCOMPARE(status, 101); // Disk write error
         QCOMPARE(dir.Read(HistoryName), old);
         QCOMPARE(Entries(dir.Path()), before);
+    }
+
+    // The history window's error box is open when a match ends: the end's
+    // own box, the error of a failed write or the winner, comes when the
+    // first is closed, never on top of it and never lost.
+    void matchEndsBehindAnOpenErrorBox_data() {
+        QTest::addColumn<bool>("history");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("history missing") << false << "File not found";
+        QTest::newRow("history written") << true << "Vyhral Ann !!!";
+    }
+    void matchEndsBehindAnOpenErrorBox() {
+        QFETCH(bool, history);
+        QFETCH(QString, second);
+        TGameDir dir(history);
+        TForms forms;
+        dir.Remove("zapasy.png");
+        SetLabels("Ann", "300", "0", "Bob");
+        THraTestAccess::SetPoints(*HRA1, 300, 0);
+
+        QStringList texts;
+        int mostOpen = 0;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            int open = 0;
+            QMessageBox* box = nullptr;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* candidate = qobject_cast<QMessageBox*>(widget);
+                    candidate && candidate->isVisible()) {
+                    ++open;
+                    box = candidate;
+                }
+            mostOpen = std::max(mostOpen, open);
+            if (!box || box->property("seen").toBool())
+                return;
+            box->setProperty("seen", true);
+            texts << box->text();
+            if (texts.size() == 1) {
+                // The move's tick, run in the open box's loop.
+                QTimer::singleShot(0, [] { Application->Guard([] { HRA1->NOVYTAH(); }); });
+                QTimer::singleShot(100, box, [box] { box->button(QMessageBox::Ok)->click(); });
+            } else {
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        poll.start(10);
+        QTimer::singleShot(0, Form1, [] { Form1->MenuItem5Click(); });
+        QTRY_COMPARE(texts.size(), 2);
+        QTest::qWait(100);
+        QCOMPARE(texts, QStringList({"Unable to open file \"zapasy.png\"", second}));
+        QCOMPARE(mostOpen, 1);
+        QVERIFY(HRA1->KONIEC);
+        if (history)
+            QCOMPARE(dir.Read(HistoryName), CrLf({"Ann 300:0 Bob"}));
+    }
+
+    // A history that is not a file is refused at once, with a text that
+    // says so, and nothing is made in its place.
+    void historyThatIsNotAFile() {
+        TGameDir dir;
+        TForms forms;
+        dir.Remove(HistoryName);
+        QCOMPARE(::mkfifo(Native(dir.File(HistoryName)).c_str(), 0644), 0);
+        const QStringList before = Entries(dir.Path());
+        SetLabels("Ann", "300", "0", "Bob");
+        QCOMPARE(Record(),
+                 QString("Access denied: \"Historiazapasov.txt\" is not an ordinary file"));
+        QCOMPARE(Entries(dir.Path()), before);
+    }
+
+    // An over-long line is kept as the start the history window can show.
+    void overlongLineIsKeptCut() {
+        TGameDir dir;
+        TForms forms;
+        const QByteArray longest(TTextFile::MaxLineLength, 'x');
+        dir.Write(HistoryName, longest + QByteArray(100000, 'x') + "\n" + CrLf(Numbered("a", 3)));
+        SetLabels("Ann", "300", "0", "Bob");
+        QCOMPARE(Record(), QString());
+        QCOMPARE(dir.Read(HistoryName),
+                 CrLf(QByteArrayList{"Ann 300:0 Bob", longest} + Numbered("a", 3)));
     }
 
     void fileKeepsItsKindAndPermissions_data() {

@@ -1,9 +1,13 @@
 #include "testsupport.h"
 
+#include <QFile>
 #include <QFontMetrics>
 #include <QTimer>
 
 #include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -278,6 +282,48 @@ private slots:
                 for (int x = 0; x < plain.width(); ++x)
                     QCOMPARE(plain.pixel(x, y), plain.pixel(0, 0));
         }
+    }
+
+    // A line of hundreds of kilobytes shows as the start that fits; the
+    // lines after it still have their rows.
+    void overlongLineShowsWhatFits() {
+        TGameDir dir;
+        TForms forms;
+        const QByteArray start = "Ann 120:40 ";
+        const QByteArray next = "Cy 0:300 Dan\r\n";
+        dir.Write(HistoryName, start + QByteArray(300, 'B') + "\r\n" + next);
+        QCOMPARE(ShowHistory(), QString());
+        const QImage fitting = Shown();
+        Form3->Image1Click();
+        dir.Write(HistoryName, start + QByteArray(600 << 10, 'B') + "\r\n" + next);
+        QCOMPARE(ShowHistory(), QString());
+        QCOMPARE(Shown(), fitting);
+    }
+
+    // A history that is not a file is refused at once; the window shows its
+    // picture.
+    void historyThatIsNotAFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "FIFO";
+        QTest::newRow("link to /dev/zero") << "zero";
+    }
+    void historyThatIsNotAFile() {
+        QFETCH(QString, kind);
+        TGameDir dir;
+        TForms forms;
+        dir.Remove(HistoryName);
+        const QByteArray path = QFile::encodeName(dir.File(HistoryName));
+        if (kind == "FIFO")
+            QCOMPARE(::mkfifo(path.constData(), 0644), 0);
+        else
+            QCOMPARE(::symlink("/dev/zero", path.constData()), 0);
+        TModalCatcher boxes;
+        QTimer::singleShot(0, Form1, [] { Form1->MenuItem5Click(); });
+        QTRY_COMPARE(boxes.Count(), 1);
+        QCOMPARE(boxes.Text(),
+                 QString("Access denied: \"Historiazapasov.txt\" is not an ordinary file"));
+        QVERIFY(Form3->isVisible());
+        QCOMPARE(Shown(), Picture());
     }
 
     void missingHistoryFile() {

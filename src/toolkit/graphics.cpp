@@ -90,13 +90,14 @@ QImage LoadPicture(const QString& fileName) {
         ::close(fd);
         throw EFOpenError("Unable to open file " + name);
     }
+    const bool bmp = file.peek(2) == "BM";
     QImageReader reader(&file);
     QImage image;
     // A picture that is decoded only in part is no picture either.
     if (!reader.read(&image) || image.isNull())
         throw EInvalidGraphic("Invalid graphic in file " + name + ": " +
                               reader.errorString().toStdString());
-    if (reader.format() == "bmp" && !BmpIsComplete(file))
+    if (bmp && !BmpIsComplete(file))
         throw EInvalidGraphic("Invalid graphic in file " + name + ": the file is incomplete");
     return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                          : QImage::Format_RGB32);
