@@ -43,11 +43,13 @@ endif()
 if(TARVELO_LIBFUZZER_OK)
     add_executable(fuzz_textfile
         ${CMAKE_CURRENT_LIST_DIR}/fuzz_textfile.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/faultinjection.cpp
         ${CMAKE_CURRENT_LIST_DIR}/../src/toolkit/textfile.cpp)
     target_include_directories(fuzz_textfile PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../src)
     set_target_properties(fuzz_textfile PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
     target_compile_options(fuzz_textfile PRIVATE -fsanitize=fuzzer,address -g)
     target_link_options(fuzz_textfile PRIVATE -fsanitize=fuzzer,address)
+    target_link_libraries(fuzz_textfile PRIVATE ${CMAKE_DL_LIBS})
     if(TARGET tarvelo_warnings)
         target_link_libraries(fuzz_textfile PRIVATE tarvelo_warnings)
     endif()
