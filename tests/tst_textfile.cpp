@@ -142,6 +142,8 @@ private slots:
     void strayTemporaryFileIsRemoved_data();
     void strayTemporaryFileIsRemoved();
     void killsLeaveAtMostOneStray();
+    void nameTooLongForATemporaryFile_data();
+    void nameTooLongForATemporaryFile();
     void fileSizeLimit_data();
     void fileSizeLimit();
     void fullDisk_data();
@@ -965,6 +967,28 @@ void TestTextFile::killsLeaveAtMostOneStray() {
     qInfo("%d of 150 kills left the temporary file", strays);
     RewriteWith(native, {"A 1:2 B"});
     QCOMPARE(Entries(dir.path()), QStringList{HistoryName});
+}
+
+void TestTextFile::nameTooLongForATemporaryFile_data() {
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("existing file") << true;
+    QTest::newRow("new file") << false;
+}
+
+// A name of 252 bytes is allowed, its temporary name of 257 is not: the file
+// is written all the same.
+void TestTextFile::nameTooLongForATemporaryFile() {
+    QFETCH(bool, exists);
+    QTemporaryDir dir;
+    const QString name(252, 'h');
+    const QString path = dir.filePath(name);
+    if (exists)
+        QVERIFY(Put(path, OldHistory.repeated(3)));
+
+    RewriteWith(Native(path), {"A 1:2 B"});
+
+    QCOMPARE(Bytes(path), QByteArray("A 1:2 B\r\n"));
+    QCOMPARE(Entries(dir.path()), QStringList{name});
 }
 
 void TestTextFile::fileSizeLimit_data() {

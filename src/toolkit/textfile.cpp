@@ -543,7 +543,9 @@ void TTextFile::CommitInPlace() {
     const std::size_t newSize = Buffer.size();
 
     // Only the bytes the new content covers are saved; the rest of the old
-    // content is cut off only once the new content is complete.
+    // content is cut off only once the new content is complete. A file that
+    // may be written but not read is rewritten without that safety, as a
+    // plain rewrite would.
     std::string saved;
     if (CanRestore) {
         saved.resize(static_cast<std::size_t>(std::min<std::uint64_t>(oldSize, newSize)));
