@@ -70,9 +70,18 @@ bool BmpIsComplete(QFile& file) {
 
 } // namespace
 
-QImage LoadPicture(const QString& fileName) {
-    const std::string name = "\"" + fileName.toStdString() + "\"";
-    // Without O_NONBLOCK, opening a FIFO would wait for a writer.
+namespace {
+
+// Opens a picture file for reading: only a regular file, and without waiting
+// for a FIFO's writer. The pictures compiled into the program (":/...") are
+// opened as they are.
+void OpenPicture(QFile& file, const QString& fileName, const std::string& name) {
+    if (fileName.startsWith(':')) {
+        file.setFileName(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            throw EFOpenError("Unable to open file " + name);
+        return;
+    }
     const QByteArray path = QFile::encodeName(fileName);
     int fd;
     do
@@ -85,11 +94,18 @@ QImage LoadPicture(const QString& fileName) {
         ::close(fd);
         throw EFOpenError("Unable to open file " + name + ": not an ordinary file");
     }
-    QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         throw EFOpenError("Unable to open file " + name);
     }
+}
+
+} // namespace
+
+QImage LoadPicture(const QString& fileName) {
+    const std::string name = "\"" + fileName.toStdString() + "\"";
+    QFile file;
+    OpenPicture(file, fileName, name);
     const bool bmp = file.peek(2) == "BM";
     QImageReader reader(&file);
     QImage image;
