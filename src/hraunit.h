@@ -138,6 +138,18 @@ public:
     std::int32_t KROK = 0;     // step of the insertion in progress, 0 between moves
     std::int32_t TAHLIMIT = 0; // move limit: seconds per move, 0 for none
 
+    // The match as the player on move sees it: the board, the waiting stone,
+    // who is on move (as PRVY), both totals and the winning difference.
+    struct TStav {
+        TPole POLE;
+        std::int32_t KAMEN;
+        bool PRVY;
+        std::int32_t BODY1;
+        std::int32_t BODY2;
+        std::int32_t BODLIMIT;
+    };
+    TStav STAV() const { return {POLE, KAMEN->TYP, PRVY, BODY1, BODY2, BODLIMIT}; }
+
 private:
     friend struct THraTestAccess;
 

@@ -1,3 +1,4 @@
+#include "computer.h"
 #include "toolkit/tapplication.h"
 #include "unit1.h"
 #include "unit2.h"
@@ -6,6 +7,7 @@
 #include <QIcon>
 
 #include <csignal>
+#include <memory>
 
 int main(int argc, char** argv) {
     // A write past the file-size limit then fails with an error the history
@@ -21,5 +23,9 @@ int main(int argc, char** argv) {
     application.CreateForm(Form1);
     application.CreateForm(Form2);
     application.CreateForm(Form3);
+    // --computer: the computer plays player 2.
+    std::unique_ptr<TComputer> computer;
+    if (application.arguments().contains(QStringLiteral("--computer")))
+        computer = std::make_unique<TComputer>(*Form1, *Form2);
     return application.Run();
 }

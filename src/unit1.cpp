@@ -66,6 +66,7 @@ void TForm1::Novahra() {
     Image6->hide();
     MenuItem4->setEnabled(true);
     HRA1->KONIEC = false;
+    emit GameReplaced();
 }
 
 void TForm1::keyReleaseEvent(QKeyEvent* event) {

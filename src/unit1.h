@@ -63,6 +63,10 @@ public:
     // The clock and sleep that every game of this window uses.
     TPlatform Platform = TPlatform::System();
 
+signals:
+    // Novahra has put a new game object in HRA1.
+    void GameReplaced();
+
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 

@@ -1,0 +1,502 @@
+#include "testsupport.h"
+
+#include "choice.h"
+#include "computer.h"
+#include "toolkit/tlabel.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+const QString Hrac1 = QString::fromUtf8("Hráč1");
+const QString Pocitac = QString::fromUtf8("Počítač");
+
+// Any 3 into column 0 makes 3 3 3 in row 4; the 0s that fall behind it make
+// a second run: 40 + 2 x 10 points, more than the lone 40 of column 4 from
+// slots 9 to 12.
+const char* const ChainBoard = "...../...../.3.../.00.3/.3303";
+constexpr int ChainStone = 3;
+
+int MovePoints(TPole board, int slot, int type) {
+    InsertStone(board, slot, type);
+    return ResolveRuns(board);
+}
+
+QSet<int> Slots(std::initializer_list<int> list) {
+    return QSet<int>(list.begin(), list.end());
+}
+
+// Every move on the board below, as the move cycle's timer delivers it: the
+// window's handler first, then whatever else listens to the tick.
+void EndMove() {
+    for (int tick = 0; Form1->Timer1->Enabled() && tick < 10; ++tick)
+        emit Form1->Timer1->OnTimer();
+}
+
+void ReleaseP() {
+    QTest::keyRelease(Form1, Qt::Key_P);
+}
+
+QPoint StoneAt() {
+    return Form1->Image2->pos();
+}
+
+QPoint SlotAt(int slot) {
+    const TSlotPosition at = SlotPosition(slot);
+    return {at.Left, at.Top};
+}
+
+QString History() {
+    QFile file("Historiazapasov.txt");
+    if (!file.open(QIODevice::ReadOnly))
+        return "<no file>";
+    return QString::fromUtf8(file.readAll());
+}
+
+// The program's windows with the computer in player 2's place, as
+// `tarvelo --computer` makes them. Its moments last far longer than any test
+// here, which ends them by hand; the pointer helpers let the event loop run.
+class TComputerGame {
+public:
+    explicit TComputerGame(int momentMs = 24 * 60 * 60 * 1000) : Forms(1) {
+        Computer = std::make_unique<TComputer>(*Form1, *Form2, momentMs);
+    }
+    ~TComputerGame() { Computer.reset(); }
+
+    // One of the computer's moments ends.
+    void Tick() { emit Computer->Timer->OnTimer(); }
+
+    // New games from the menu, with the clock's seed going up, until the
+    // player asked for moves first; returns that game's seed. The game then
+    // gets a board on which no move comes near the winning difference, with
+    // the chain of ChainBoard for its first stone.
+    std::uint32_t NewGameWith(bool computerFirst) {
+        for (std::uint32_t seed = Forms.Seed + 1;; ++seed) {
+            Forms.Seed = seed;
+            Form1->MenuItem3->trigger();
+            if (THraTestAccess::PlayerOneOnMove(*HRA1) != computerFirst) {
+                THraTestAccess::SetBoard(*HRA1, ParseBoard(ChainBoard));
+                THraTestAccess::SetStoneType(*HRA1, ChainStone);
+                return seed;
+            }
+        }
+    }
+
+    TGameDir Dir;
+    TForms Forms;
+    std::unique_ptr<TComputer> Computer;
+};
+
+} // namespace
+
+// The computer opponent: how it chooses a slot, and how it makes its move
+// in the real window.
+class TestComputer : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Boards with the slots the choice must come from, for many seeds.
+    void choice_data() {
+        QTest::addColumn<QString>("board");
+        QTest::addColumn<int>("stone");
+        QTest::addColumn<int>("lead");
+        QTest::addColumn<int>("difference");
+        QTest::addColumn<QSet<int>>("best");
+        QTest::addRow("takes the chain")
+            << ChainBoard << ChainStone << 0 << 300 << Slots({0, 1, 2, 3, 4, 5});
+        // Removing the 0s of row 3 brings the 6s down beside the gaps of row
+        // 3, where the next 6 makes a run of 150; the computer leaves the 0s
+        // and does not feed row 3 either.
+        QTest::addRow("leaves the sixes where they stand")
+            << "...../...../.66../.00../62345" << 0 << 0 << 300 << Slots({0, 6, 7, 14});
+        // The same 10 points end the match: then nothing comes after them.
+        QTest::addRow("takes the points that win")
+            << "...../...../.66../.00../62345" << 0 << 290 << 300 << Slots({1, 2, 3, 4, 5, 8});
+        QTest::addRow("one point short of winning, leaves them")
+            << "...../...../.66../.00../62345" << 0 << 289 << 300 << Slots({0, 6, 7, 14});
+    }
+    void choice() {
+        QFETCH(QString, board);
+        QFETCH(int, stone);
+        QFETCH(int, lead);
+        QFETCH(int, difference);
+        QFETCH(QSet<int>, best);
+        const TPosition position{ParseBoard(board.toStdString()), stone, lead, difference};
+        QSet<int> chosen;
+        for (std::uint32_t seed = 0; seed < 50; ++seed) {
+            std::mt19937 random(seed);
+            chosen.insert(ChooseSlot(position, random));
+        }
+        QCOMPARE(chosen, best);
+    }
+
+    // The cases above are not simply the most points at once.
+    void choiceIsNotTheMostPointsAtOnce() {
+        const TPole board = ParseBoard("...../...../.66../.00../62345");
+        QCOMPARE(MovePoints(board, 1, 0), 10);
+        for (int slot : {0, 6, 7, 14})
+            QCOMPARE(MovePoints(board, slot, 0), 0);
+        // Two 6s beside the gaps at (3, 0) and (3, 3) after the 10 points.
+        TPole after = board;
+        InsertStone(after, 1, 0);
+        ResolveRuns(after);
+        QCOMPARE(BoardText(after), Canonical("...../...../...../.66../62345"));
+        QCOMPARE(MovePoints(after, 1, 6), 150);
+    }
+
+    // Slots of equal value are drawn from the generator: the same seed
+    // makes the same choices, and every slot of a board where nothing
+    // scores is drawn.
+    void tiesBrokenByTheGenerator() {
+        const TPosition empty{ParseBoard("...../...../...../...../....."), 4, 0, 300};
+        const std::array<TSlotValue, 15> values = SlotValues(empty);
+        for (const TSlotValue& value : values)
+            QCOMPARE(value.Value, values[0].Value);
+        std::mt19937 first(7);
+        std::mt19937 again(7);
+        QSet<int> drawn;
+        for (int i = 0; i < 300; ++i) {
+            const int slot = ChooseSlot(empty, first);
+            QCOMPARE(ChooseSlot(empty, again), slot);
+            drawn.insert(slot);
+        }
+        QCOMPARE(drawn.size(), 15);
+    }
+
+    // The computer is player 2 and its name is shown until the player
+    // changes it; the history line names it.
+    void nameInTheWindowTheSettingsAndTheHistory() {
+        TComputerGame game;
+        QCOMPARE(Form1->Label4->text(), Pocitac);
+        QCOMPARE(Form1->Label4->size(), Form1->Label4->sizeHint());
+        QCOMPARE(Form2->Edit2->text(), Pocitac);
+        QCOMPARE(Form1->Label3->text(), Hrac1);
+
+        // The computer's move that reaches the winning difference.
+        game.NewGameWith(true);
+        THraTestAccess::SetBoard(*HRA1, ParseBoard("...../...../.66../.00../62345"));
+        THraTestAccess::SetStoneType(*HRA1, 0);
+        THraTestAccess::SetPoints(*HRA1, 0, 290);
+        SetCaption(Form1->Label2, "290");
+        game.Tick();
+        game.Tick();
+        TModalCatcher boxes;
+        EndMove();
+        QCOMPARE(boxes.Text(), QString::fromUtf8("Vyhral Počítač !!!"));
+        QCOMPARE(History(), QString::fromUtf8("Hráč1 0:300 Počítač\r\n"));
+
+        // A name of the player's own replaces it; the computer still plays 2.
+        Form2->Edit2->setText("Eva");
+        Form2->Button1->click();
+        QCOMPARE(Form1->Label4->text(), QString("Eva"));
+        game.NewGameWith(true);
+        QCOMPARE(game.Computer->Phase(), TComputer::TPhase::Thinking);
+    }
+
+    // A moment, the stone at the chosen slot for another moment, then the
+    // click; the move is the one the stone's slot makes.
+    void movesVisiblyThroughTheClick() {
+        TComputerGame game;
+        game.NewGameWith(true);
+        const TPole before = THraTestAccess::Board(*HRA1);
+        const int stone = THraTestAccess::StoneType(*HRA1);
+        QCOMPARE(game.Computer->Phase(), TComputer::TPhase::Thinking);
+        QVERIFY(game.Computer->Timer->Enabled());
+        QCOMPARE(StoneAt(), SlotAt(14));
+
+        game.Tick();
+        QCOMPARE(game.Computer->Phase(), TComputer::TPhase::Aimed);
+        const int slot = game.Computer->Slot();
+        QCOMPARE(StoneAt(), SlotAt(slot));
+        QCOMPARE(THraTestAccess::StoneSlot(*HRA1), slot);
+        QVERIFY(Form1->Image2->isVisible());
+        QCOMPARE(THraTestAccess::Board(*HRA1), before);
+        QVERIFY(!Form1->Timer1->Enabled());
+        QVERIFY(game.Computer->Timer->Enabled());
+        // The best slot there is.
+        const std::array<TSlotValue, 15> values = SlotValues({before, stone, 0, 300});
+        for (const TSlotValue& value : values)
+            QVERIFY(value.Value <= values[slot].Value);
+
+        game.Tick();
+        QVERIFY(HRA1->KLIK);
+        QVERIFY(Form1->Timer1->Enabled());
+        QVERIFY(!game.Computer->Timer->Enabled());
+        QCOMPARE(game.Computer->Phase(), TComputer::TPhase::Idle);
+        // The first tick of the move cycle leaves it standing there.
+        emit Form1->Timer1->OnTimer();
+        QCOMPARE(StoneAt(), SlotAt(slot));
+        QCOMPARE(THraTestAccess::Board(*HRA1), before);
+
+        EndMove();
+        TPole expected = before;
+        InsertStone(expected, slot, stone);
+        const int points = ResolveRuns(expected);
+        QCOMPARE(BoardText(THraTestAccess::Board(*HRA1)), BoardText(expected));
+        QCOMPARE(THraTestAccess::Points2(*HRA1), points);
+        QCOMPARE(Form1->Label2->text(), QString::number(points));
+        // Player 1's turn: the computer waits, the pointer aims again.
+        QVERIFY(THraTestAccess::PlayerOneOnMove(*HRA1));
+        QCOMPARE(game.Computer->Phase(), TComputer::TPhase::Idle);
+        QVERIFY(!game.Computer->Timer->Enabled());
+        MoveTo(50, 280);
+        QCOMPARE(StoneAt(), SlotAt(1));
+        // And after player 1's click and move, the computer's turn again.
+        ClickAt(50, 280);
+        EndMove();
+        QVERIFY(!THraTestAccess::PlayerOneOnMove(*HRA1));
+        QCOMPARE(game.Computer->Phase(), TComputer::TPhase::Thinking);
+        QVERIFY(game.Computer->Timer->Enabled());
+    }
+
+    // While the computer is on move, the pointer neither aims nor clicks, on
+    // the board or on the waiting stone.
+    void pointerAndClicksIgnoredWhileOnMove() {
+        TComputerGame game;
+        game.NewGameWith(true);
+        MoveTo(50, 280);
+        QCOMPARE(StoneAt(), SlotAt(14));
+        ClickAt(300, 200);
+        ClickAt(StoneAt() + QPoint(25, 30));
+        QVERIFY(!HRA1->KLIK);
+        QVERIFY(!Form1->Timer1->Enabled());
+
+        game.Tick();
+        const int slot = game.Computer->Slot();
+        MoveTo(slot == 1 ? 600 : 50, slot == 1 ? 100 : 280);
+        QCOMPARE(StoneAt(), SlotAt(slot));
+        ClickAt(300, 200);
+        QVERIFY(!Form1->Timer1->Enabled());
+        QCOMPARE(game.Computer->Phase(), TComputer::TPhase::Aimed);
+    }
+
+    // The pause holds the computer as it holds the clock; going on begins
+    // the moment afresh and keeps the chosen slot.
+    void pauseHoldsIt_data() {
+        QTest::addColumn<QString>("pause");
+        QTest::addColumn<QString>("resume");
+        QTest::addRow("P, P") << "P"
+                              << "P";
+        QTest::addRow("Hra opened, Pokracovat") << "menu"
+                                                << "continue";
+        QTest::addRow("P, Pokracovat") << "P"
+                                       << "continue";
+    }
+    void pauseHoldsIt() {
+        QFETCH(QString, pause);
+        QFETCH(QString, resume);
+        const auto act = [](const QString& what) {
+            if (what == "P")
+                ReleaseP();
+            else if (what == "menu")
+                emit Form1->MenuItem1->aboutToShow();
+            else
+                Form1->MenuItem4->trigger();
+        };
+        TComputerGame game;
+        game.NewGameWith(true);
+        for (const TComputer::TPhase phase :
+             {TComputer::TPhase::Thinking, TComputer::TPhase::Aimed}) {
+            QCOMPARE(game.Computer->Phase(), phase);
+            const QPoint stone = StoneAt();
+            act(pause);
+            QVERIFY(!Form1->Image6->isHidden());
+            QVERIFY(game.Computer->Held());
+            QVERIFY(!game.Computer->Timer->Enabled());
+            // A tick that was already on its way changes nothing.
+            game.Tick();
+            QCOMPARE(game.Computer->Phase(), phase);
+            QCOMPARE(StoneAt(), stone);
+            QVERIFY(!Form1->Timer1->Enabled());
+            act(resume);
+            QVERIFY(Form1->Image6->isHidden());
+            QVERIFY(game.Computer->Timer->Enabled());
+            QCOMPARE(game.Computer->Phase(), phase);
+            QCOMPARE(StoneAt(), stone);
+            game.Tick();
+        }
+        QVERIFY(Form1->Timer1->Enabled());
+    }
+
+    // A clock that counts behind the pause picture (P pressed during the
+    // last insertion) would make the move: the computer moves before it.
+    void clockBehindThePictureDoesNotHoldIt() {
+        TComputerGame game;
+        Form2->RadioButton2->setChecked(true);
+        Form2->Button1->click();
+        game.NewGameWith(false);
+        ClickAt(50, 280);
+        ReleaseP();
+        EndMove();
+        QVERIFY(!Form1->Image6->isHidden());
+        QVERIFY(Form1->Timer2->Enabled());
+        QCOMPARE(Form1->Timer2->Tag, 5);
+        QVERIFY(!game.Computer->Held());
+        QCOMPARE(game.Computer->Phase(), TComputer::TPhase::Thinking);
+        QVERIFY(game.Computer->Timer->Enabled());
+        // P hides the picture and stops the clock: the move goes on without
+        // it.
+        ReleaseP();
+        QVERIFY(!Form1->Timer2->Enabled());
+        QVERIFY(game.Computer->Timer->Enabled());
+        game.Tick();
+        game.Tick();
+        QVERIFY(Form1->Timer1->Enabled());
+    }
+
+    // A new game, from the menu or the settings' OK, drops the move the
+    // computer was making; if the computer moves first in it, it begins
+    // afresh.
+    void newGameCancels_data() {
+        QTest::addColumn<bool>("fromSettings");
+        QTest::addColumn<bool>("computerFirst");
+        QTest::addRow("menu, player 1 first") << false << false;
+        QTest::addRow("menu, computer first") << false << true;
+        QTest::addRow("settings, player 1 first") << true << false;
+        QTest::addRow("settings, computer first") << true << true;
+    }
+    void newGameCancels() {
+        QFETCH(bool, fromSettings);
+        QFETCH(bool, computerFirst);
+        TComputerGame game;
+        const std::uint32_t seed = game.NewGameWith(computerFirst);
+        game.NewGameWith(true);
+        game.Tick();
+        QCOMPARE(game.Computer->Phase(), TComputer::TPhase::Aimed);
+        QVERIFY(game.Computer->Slot() >= 0);
+        game.Forms.Seed = seed;
+        if (fromSettings)
+            Form2->Button1->click();
+        else
+            Form1->MenuItem3->trigger();
+        QCOMPARE(THraTestAccess::PlayerOneOnMove(*HRA1), !computerFirst);
+        QCOMPARE(StoneAt(), SlotAt(14));
+        QCOMPARE(game.Computer->Phase(),
+                 computerFirst ? TComputer::TPhase::Thinking : TComputer::TPhase::Idle);
+        QCOMPARE(game.Computer->Timer->Enabled(), computerFirst);
+        game.Tick();
+        QVERIFY(!Form1->Timer1->Enabled());
+        QCOMPARE(StoneAt(), SlotAt(computerFirst ? game.Computer->Slot() : 14));
+    }
+
+    // A new game during an insertion leaves the move cycle's timer running
+    // without a click; the computer still makes the first move of it.
+    void newGameDuringAnInsertion() {
+        TComputerGame game;
+        game.NewGameWith(false);
+        ClickAt(50, 280);
+        QVERIFY(Form1->Timer1->Enabled());
+        game.NewGameWith(true);
+        QVERIFY(Form1->Timer1->Enabled());
+        QVERIFY(!HRA1->KLIK);
+        QCOMPARE(game.Computer->Phase(), TComputer::TPhase::Thinking);
+        const TPole before = THraTestAccess::Board(*HRA1);
+        const int stone = THraTestAccess::StoneType(*HRA1);
+        game.Tick();
+        const int slot = game.Computer->Slot();
+        game.Tick();
+        QVERIFY(HRA1->KLIK);
+        EndMove();
+        TPole expected = before;
+        InsertStone(expected, slot, stone);
+        ResolveRuns(expected);
+        QCOMPARE(BoardText(THraTestAccess::Board(*HRA1)), BoardText(expected));
+        QVERIFY(THraTestAccess::PlayerOneOnMove(*HRA1));
+    }
+
+    // With a move limit the computer moves before the clock runs out: in its
+    // two moments when it has them, at once when the clock's next tick would
+    // make the move.
+    void movesBeforeTheClockRunsOut() {
+        TComputerGame game;
+        Form2->RadioButton2->setChecked(true);
+        Form2->Button1->click();
+        game.NewGameWith(true);
+        QCOMPARE(HRA1->TAHLIMIT, 5);
+        QVERIFY(Form1->Timer2->Enabled());
+        game.Tick();
+        game.Tick();
+        QVERIFY(Form1->Timer1->Enabled());
+        QVERIFY(!Form1->Timer2->Enabled());
+        QCOMPARE(Form1->Timer2->Tag, 5);
+        EndMove();
+
+        // Player 1 moves; then the clock runs for the computer without its
+        // moments ending.
+        ClickAt(50, 280);
+        EndMove();
+        QCOMPARE(game.Computer->Phase(), TComputer::TPhase::Thinking);
+        const int stone = THraTestAccess::StoneType(*HRA1);
+        const TPole before = THraTestAccess::Board(*HRA1);
+        for (int tick = 0; tick < 3; ++tick)
+            emit Form1->Timer2->OnTimer();
+        QCOMPARE(Form1->Timer2->Tag, 2);
+        QVERIFY(!Form1->Timer1->Enabled());
+        emit Form1->Timer2->OnTimer();
+        QCOMPARE(Form1->Timer2->Tag, 1);
+        QCOMPARE(Form1->Label5->text(), QString("1"));
+        QVERIFY(Form1->Timer1->Enabled());
+        QVERIFY(!Form1->Timer2->Enabled());
+        QVERIFY(!game.Computer->Timer->Enabled());
+        // The slot it chose, not the one the clock would have taken.
+        const std::array<TSlotValue, 15> values = SlotValues(
+            {before, stone, THraTestAccess::Points2(*HRA1) - THraTestAccess::Points1(*HRA1), 300});
+        const int slot = THraTestAccess::StoneSlot(*HRA1);
+        for (const TSlotValue& value : values)
+            QVERIFY(value.Value <= values[slot].Value);
+        EndMove();
+        QCOMPARE(Form1->Label5->text(), QString("5"));
+    }
+
+    // After the end of a match the computer does nothing, even with the
+    // panels showing it on move.
+    void nothingAfterTheEnd() {
+        TComputerGame game;
+        game.NewGameWith(false);
+        THraTestAccess::SetBoard(*HRA1, ParseBoard("...../...../.66../.00../62345"));
+        THraTestAccess::SetStoneType(*HRA1, 0);
+        THraTestAccess::SetPoints(*HRA1, 290, 0);
+        SetCaption(Form1->Label1, "290");
+        TModalCatcher boxes;
+        MoveTo(50, 280);
+        ClickAt(50, 280);
+        EndMove();
+        QCOMPARE(boxes.Text(), QString::fromUtf8("Vyhral Hráč1 !!!"));
+        QVERIFY(HRA1->KONIEC);
+        QVERIFY(!THraTestAccess::PlayerOneOnMove(*HRA1));
+        QVERIFY(!game.Computer->OnMove());
+        QCOMPARE(game.Computer->Phase(), TComputer::TPhase::Idle);
+        QVERIFY(!game.Computer->Timer->Enabled());
+        const TPole board = THraTestAccess::Board(*HRA1);
+        game.Tick();
+        game.Tick();
+        QVERIFY(!Form1->Timer1->Enabled());
+        QCOMPARE(StoneAt(), SlotAt(14));
+        QCOMPARE(THraTestAccess::Board(*HRA1), board);
+        // Opening the menu and choosing Pokracovat changes nothing either.
+        emit Form1->MenuItem1->aboutToShow();
+        QVERIFY(!game.Computer->Timer->Enabled());
+    }
+
+    // On the event loop: the computer's own timer paces the moments and the
+    // move cycle's ticks make the move.
+    void playsOnTheEventLoop() {
+        TComputerGame game(TComputer::MomentMs);
+        game.NewGameWith(true);
+        QCOMPARE(game.Computer->Timer->Interval(), TComputer::MomentMs);
+        QTRY_COMPARE_WITH_TIMEOUT(game.Computer->Phase(), TComputer::TPhase::Aimed, 5000);
+        const int slot = game.Computer->Slot();
+        QCOMPARE(StoneAt(), SlotAt(slot));
+        QTRY_VERIFY_WITH_TIMEOUT(Form1->Timer1->Enabled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Form1->Timer1->Enabled(), 10000);
+        QVERIFY(THraTestAccess::PlayerOneOnMove(*HRA1));
+        QCOMPARE(StoneAt(), SlotAt(14));
+    }
+};
+
+TARVELO_TEST_MAIN(TestComputer)
+#include "tst_computer.moc"
