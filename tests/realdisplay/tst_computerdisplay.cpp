@@ -1,0 +1,651 @@
+// Plays whole matches against the computer in the installed game, started as
+// `tarvelo --computer` on an X server of its own through Qt's X11 platform.
+// The test is player 1: it reads the board, the waiting stone and the turn
+// arrow from the screen, aims with the pointer and clicks. On the computer's
+// turns it moves the pointer and clicks too, which must change nothing, and
+// checks that the computer's stone stood at one slot before it went in and
+// that the board then became what that slot makes by the rules. The match
+// must end with the history line naming Počítač, and the game must close;
+// then a second match in the game started again.
+//
+// Usage: tst_computerdisplay <build dir> <source dir> [<cmake>]
+// It starts its own Xvfb (-displayfd, no window manager). On failure the
+// last grab is saved as computerdisplay-last.png in the build dir.
+
+#include "boardgeometry.h"
+#include "rules.h"
+#include "xdisplay.h"
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+class Failure : public std::runtime_error {
+public:
+    explicit Failure(const QString& text) : std::runtime_error(text.toStdString()) {}
+};
+
+void Say(const QString& line) {
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+constexpr QSize Client(640, 479);
+constexpr QPoint RedArrowAt(264, 370);
+constexpr QPoint BlueArrowAt(340, 370);
+constexpr int WinningDifference = 300;
+const QString Title = "Tarvelo";
+
+// Where the pointer aims at each slot without standing over a control: left
+// and right of the slot images, and below the board for the columns.
+QPoint AimPoint(int slot) {
+    constexpr int BandY[5] = {97, 157, 216, 275, 400}; // rows 0..4
+    if (slot < 5)
+        return {30, BandY[4 - slot]};
+    if (slot < 10)
+        return {BoardLeft + CellWidth / 2 + CellWidth * (slot - 5), 440};
+    return {610, BandY[slot - 10]};
+}
+
+QString BoardText(const TPole& board) {
+    QString text;
+    for (int i = 0; i < 5; ++i) {
+        if (i > 0)
+            text += '/';
+        for (int j = 0; j < 5; ++j)
+            text += board[i][j] == EmptyCell ? QChar('.') : QChar('0' + board[i][j]);
+    }
+    return text;
+}
+
+// What the client area shows once nothing in it is half drawn.
+struct TScene {
+    TPole Board{};
+    int StoneSlot = -1; // -1: no waiting stone shown
+    int Stone = -1;
+    bool PlayerOneOnMove = false;
+    bool operator==(const TScene&) const = default;
+};
+
+QString Describe(const TScene& scene) {
+    return QString("board %1, waiting stone %2 at slot %3, %4 on move")
+        .arg(BoardText(scene.Board))
+        .arg(scene.Stone)
+        .arg(scene.StoneSlot)
+        .arg(scene.PlayerOneOnMove ? "player 1" : "the computer");
+}
+
+class TPictures {
+public:
+    explicit TPictures(const QString& assets) {
+        Background = Load(assets + "/pozadie.png");
+        const QImage strip = Load(assets + "/kamene.bmp");
+        for (int k = 0; k < 7; ++k)
+            Tiles[k] = strip.copy(k * CellWidth, 0, CellWidth, CellHeight);
+        RedArrow = Load(assets + "/sipkacerveny.png");
+        BlueArrow = Load(assets + "/sipkamodry.png");
+    }
+
+    // The stone type whose tile the client area shows at `at`, EmptyCell for
+    // the background there, -1 for anything else.
+    int CellAt(const QImage& client, QPoint at) const {
+        const QImage shown = client.copy(QRect(at, QSize(CellWidth, CellHeight)));
+        for (int k = 0; k < 7; ++k)
+            if (shown == Tiles[k])
+                return k;
+        return shown == Background.copy(QRect(at, shown.size())) ? EmptyCell : -1;
+    }
+
+    std::optional<TScene> Read(const QImage& client, QString& problem) const {
+        TScene scene;
+        for (int i = 0; i < 5; ++i)
+            for (int j = 0; j < 5; ++j) {
+                const int cell =
+                    CellAt(client, QPoint(BoardLeft + CellWidth * j, BoardTop + CellHeight * i));
+                if (cell < 0) {
+                    problem = QString("cell (%1,%2) shows neither a tile nor the background")
+                                  .arg(i)
+                                  .arg(j);
+                    return std::nullopt;
+                }
+                scene.Board[i][j] = cell;
+            }
+        for (int slot = 0; slot < 15; ++slot) {
+            const TSlotPosition at = SlotPosition(slot);
+            const int cell = CellAt(client, QPoint(at.Left, at.Top));
+            if (cell >= 0 && cell != EmptyCell) {
+                if (scene.StoneSlot >= 0) {
+                    problem = QString("stones at slots %1 and %2").arg(scene.StoneSlot).arg(slot);
+                    return std::nullopt;
+                }
+                scene.StoneSlot = slot;
+                scene.Stone = cell;
+            }
+        }
+        const bool red = client.copy(QRect(RedArrowAt, RedArrow.size())) == RedArrow;
+        const bool blue = client.copy(QRect(BlueArrowAt, BlueArrow.size())) == BlueArrow;
+        if (red == blue) {
+            problem = red ? "both arrows stand" : "no arrow stands";
+            return std::nullopt;
+        }
+        scene.PlayerOneOnMove = red;
+        return scene;
+    }
+
+    // The client area's top in a grab of the window: below the menu bar,
+    // where the left edge shows the background between the panels and the
+    // board.
+    int FindClientTop(const QImage& grab) const {
+        const QRect band(0, 40, 80, 26);
+        const QImage expected = Background.copy(band);
+        for (int top = 0; top + Client.height() <= grab.height(); ++top)
+            if (grab.copy(band.translated(0, top)) == expected)
+                return top;
+        return -1;
+    }
+
+private:
+    static QImage Load(const QString& path) {
+        QImage image(path);
+        if (image.isNull())
+            throw Failure("cannot read the picture " + path);
+        return image.convertToFormat(QImage::Format_RGB32);
+    }
+
+    QImage Background;
+    std::array<QImage, 7> Tiles;
+    QImage RedArrow;
+    QImage BlueArrow;
+};
+
+// Keys through the XTEST extension, as a real keyboard gives them.
+class TKeyboard {
+public:
+    TKeyboard() : Connection(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(Connection))
+            throw Failure("cannot connect to the X server for the keyboard");
+        const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(Connection, &xcb_test_id);
+        if (!xtest || !xtest->present)
+            throw Failure("the X server has no XTEST extension");
+    }
+    ~TKeyboard() { xcb_disconnect(Connection); }
+    TKeyboard(const TKeyboard&) = delete;
+    TKeyboard& operator=(const TKeyboard&) = delete;
+
+    void PressReturn() {
+        const std::uint8_t key = KeyCode(0xff0d); // XK_Return
+        Fake(XCB_KEY_PRESS, key);
+        Fake(XCB_KEY_RELEASE, key);
+    }
+
+private:
+    void Fake(std::uint8_t type, std::uint8_t detail) {
+        xcb_generic_error_t* error = xcb_request_check(
+            Connection, xcb_test_fake_input_checked(Connection, type, detail, XCB_CURRENT_TIME,
+                                                    XCB_NONE, 0, 0, 0));
+        if (error) {
+            std::free(error);
+            throw Failure("XTEST FakeInput failed");
+        }
+    }
+    std::uint8_t KeyCode(std::uint32_t keysym) {
+        const xcb_setup_t* setup = xcb_get_setup(Connection);
+        const std::uint8_t first = setup->min_keycode;
+        const int count = setup->max_keycode - first + 1;
+        std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> mapping(
+            xcb_get_keyboard_mapping_reply(
+                Connection,
+                xcb_get_keyboard_mapping(Connection, first, static_cast<std::uint8_t>(count)),
+                nullptr),
+            &std::free);
+        if (!mapping)
+            throw Failure("cannot read the keyboard mapping");
+        const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+        const int perKey = mapping->keysyms_per_keycode;
+        for (int key = 0; key < count; ++key)
+            for (int k = 0; k < perKey; ++k)
+                if (keysyms[key * perKey + k] == keysym)
+                    return static_cast<std::uint8_t>(first + key);
+        throw Failure(QString("no key gives keysym 0x%1").arg(keysym, 0, 16));
+    }
+
+    xcb_connection_t* Connection;
+};
+
+class Match {
+public:
+    Match(QString buildDir, QString sourceDir, QString cmake)
+        : BuildDir(std::move(buildDir)), SourceDir(std::move(sourceDir)), Cmake(std::move(cmake)),
+          Pictures(SourceDir + "/assets") {}
+
+    void Run();
+    void Stop() {
+        if (Game.state() != QProcess::NotRunning) {
+            Game.kill();
+            Game.waitForFinished(10000);
+        }
+    }
+    QString Output() {
+        return Game.isOpen() ? QString::fromLocal8Bit(Game.readAll()).trimmed() : "";
+    }
+    QString SaveLastGrab() const {
+        const QString path = BuildDir + "/computerdisplay-last.png";
+        return !Last.isNull() && Last.save(path) ? path : QString();
+    }
+
+private:
+    void Install();
+    void Start();
+    QImage GrabClient();
+    // Waits for a scene that two grabs in a row show and `accept` takes.
+    TScene WaitFor(int seconds, const QString& what,
+                   const std::function<bool(const TScene&, QString&)>& accept);
+    void Aim(int slot);
+    void PlayerOneMoves(const TScene& scene);
+    void ComputerMoves(const TScene& scene);
+    void AfterMove(const TPole& expected, bool playerOneNext);
+    bool BoxOpen();
+    void EndOfMatch();
+
+    QString BuildDir;
+    QString SourceDir;
+    QString Cmake;
+    TPictures Pictures;
+    QTemporaryDir Work;
+    QString Prefix;
+    QString Data;
+    XDisplay X;
+    TKeyboard Keyboard;
+    QProcess Game;
+    XDisplay::Window Window = 0;
+    QRect Area;
+    int ClientTop = 0;
+    QImage Last;
+    QPoint LastAim;
+    QStringList History;
+    int Points1 = 0;
+    int Points2 = 0;
+    int Moves = 0;
+    int ComputerAimedAway = 0;
+};
+
+void Match::Install() {
+    Prefix = Work.filePath("prefix");
+    Data = Work.filePath("data");
+    QDir().mkpath(Work.filePath("home"));
+    QDir().mkpath(Work.filePath("runtime"));
+    QFile::setPermissions(Work.filePath("runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DESTDIR");
+    install.setProcessEnvironment(environment);
+    install.start(Cmake, {"--install", BuildDir, "--prefix", Prefix});
+    if (!install.waitForFinished(60000) || install.exitStatus() != QProcess::NormalExit ||
+        install.exitCode() != 0)
+        throw Failure("cmake --install failed: " + QString::fromLocal8Bit(install.readAll()));
+}
+
+void Match::Start() {
+    const QSize screen = X.ScreenSize();
+    X.MovePointer(QPoint(screen.width() - 1, screen.height() - 1));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
+                             "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI",
+                             "QT_STYLE_OVERRIDE", "QT_ENABLE_HIGHDPI_SCALING"})
+        environment.remove(name);
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("XDG_DATA_HOME", Data);
+    environment.insert("HOME", Work.filePath("home"));
+    environment.insert("XDG_RUNTIME_DIR", Work.filePath("runtime"));
+    Game.setProcessEnvironment(environment);
+    Game.setProcessChannelMode(QProcess::MergedChannels);
+    Game.setWorkingDirectory(Work.path());
+    Game.start(Prefix + "/bin/tarvelo", {"--computer"});
+    if (!Game.waitForStarted(10000))
+        throw Failure("cannot start the launcher: " + Game.errorString());
+
+    QDeadlineTimer deadline(20000);
+    while (!(Window = X.FindTopLevel(Title))) {
+        if (deadline.hasExpired() || Game.waitForFinished(50))
+            throw Failure("no window titled Tarvelo appeared");
+    }
+    Area = X.Geometry(Window);
+    LastAim = {};
+    for (;;) {
+        Last = X.Grab(Area);
+        ClientTop = Pictures.FindClientTop(Last);
+        if (ClientTop >= 0 && Last.height() - ClientTop == Client.height())
+            break;
+        if (deadline.hasExpired())
+            throw Failure("the window shows no client area of 640 by 479");
+        QThread::msleep(50);
+    }
+    Say(QString("started %1/bin/tarvelo --computer: window at (%2,%3), menu bar %4 rows")
+            .arg(Prefix)
+            .arg(Area.x())
+            .arg(Area.y())
+            .arg(ClientTop));
+}
+
+QImage Match::GrabClient() {
+    Last = X.Grab(Area).copy(QRect(QPoint(0, ClientTop), Client));
+    return Last;
+}
+
+TScene Match::WaitFor(int seconds, const QString& what,
+                      const std::function<bool(const TScene&, QString&)>& accept) {
+    QDeadlineTimer deadline(seconds * 1000);
+    QString problem = "nothing seen yet";
+    QString lastSeen = "none";
+    std::optional<TScene> previous;
+    for (;;) {
+        std::optional<TScene> scene = Pictures.Read(GrabClient(), problem);
+        if (scene && previous && *scene == *previous) {
+            if (accept(*scene, problem))
+                return *scene;
+            lastSeen = Describe(*scene);
+        }
+        previous = scene;
+        if (deadline.hasExpired())
+            throw Failure(QString("%1: not within %2 s: %3; the last scene seen: %4")
+                              .arg(what)
+                              .arg(seconds)
+                              .arg(problem, lastSeen));
+        if (Game.state() == QProcess::NotRunning)
+            throw Failure(what + ": the game ended meanwhile");
+        QThread::msleep(20);
+    }
+}
+
+void Match::Aim(int slot) {
+    QPoint at = Area.topLeft() + QPoint(0, ClientTop) + AimPoint(slot);
+    // The X client library folds pointer motions that queue up into the last,
+    // and Qt drops a move to where the pointer already was: never end where
+    // the last aim ended.
+    if (at == LastAim)
+        at += QPoint(3, 3);
+    LastAim = at;
+    // A move beside the target first, so that the game sees a motion inside
+    // the window even when entering it is not reported as one.
+    X.MovePointer(at + QPoint(1, 1));
+    X.MovePointer(at);
+}
+
+// Player 1 plays the slot that earns it least, the first of them counted
+// from a slot that goes round from move to move; from the twelfth move on,
+// of those the one that leaves the computer the most points to take at once,
+// so that the match ends soon.
+void Match::PlayerOneMoves(const TScene& scene) {
+    int chosen = -1;
+    int fewest = 0;
+    int offered = 0;
+    for (int k = 0; k < 15; ++k) {
+        const int slot = (Moves * 4 + k) % 15;
+        TPole after = scene.Board;
+        InsertStone(after, slot, scene.Stone);
+        const int points = ResolveRuns(after);
+        int gifts = 0;
+        for (int stone = 0; stone < 7 && Moves >= 12; ++stone) {
+            int best = 0;
+            for (int answer = 0; answer < 15; ++answer) {
+                TPole next = after;
+                InsertStone(next, answer, stone);
+                best = std::max(best, ResolveRuns(next));
+            }
+            gifts += best;
+        }
+        if (chosen < 0 || points < fewest || (points == fewest && gifts > offered)) {
+            chosen = slot;
+            fewest = points;
+            offered = gifts;
+        }
+    }
+    Aim(chosen);
+    WaitFor(5, QString("the stone to follow the pointer to slot %1").arg(chosen),
+            [&](const TScene& now, QString& problem) {
+                problem = Describe(now);
+                return now.StoneSlot == chosen && now.Board == scene.Board && now.PlayerOneOnMove;
+            });
+    X.Click(LastAim);
+    TPole expected = scene.Board;
+    InsertStone(expected, chosen, scene.Stone);
+    Points1 += ResolveRuns(expected);
+    AfterMove(expected, false);
+    Say(QString("move %1, player 1: slot %2 with stone %3, points %4:%5")
+            .arg(Moves)
+            .arg(chosen)
+            .arg(scene.Stone)
+            .arg(Points1)
+            .arg(Points2));
+}
+
+// The computer's turn: the pointer moves and clicks, the computer's stone
+// goes to one slot and stands there while the board is still the same, then
+// goes in from it.
+void Match::ComputerMoves(const TScene& scene) {
+    const int decoy = std::array{1, 7, 11, 4, 9}[Moves % 5];
+    Aim(decoy);
+    X.Click(LastAim);
+    std::set<int> seen = {scene.StoneSlot};
+    int last = scene.StoneSlot;
+    QDeadlineTimer deadline(10000);
+    for (;;) {
+        QString problem;
+        const std::optional<TScene> now = Pictures.Read(GrabClient(), problem);
+        if (now && now->Board != scene.Board)
+            break;
+        if (now && now->StoneSlot >= 0) {
+            if (now->PlayerOneOnMove || now->Stone != scene.Stone)
+                throw Failure("during the computer's turn: " + Describe(*now));
+            seen.insert(now->StoneSlot);
+            last = now->StoneSlot;
+        }
+        if (deadline.hasExpired())
+            throw Failure("the computer did not move within 10 s: " + problem);
+        QThread::msleep(10);
+    }
+    seen.erase(14);
+    if (seen.size() > 1 || (seen.size() == 1 && *seen.begin() != last))
+        throw Failure(
+            QString("the computer's stone stood at %1 slots before it went in").arg(seen.size()));
+    if (last != 14)
+        ++ComputerAimedAway;
+    if (last == decoy)
+        Say(QString("(the computer chose slot %1, where the pointer was)").arg(last));
+    TPole expected = scene.Board;
+    InsertStone(expected, last, scene.Stone);
+    Points2 += ResolveRuns(expected);
+    AfterMove(expected, true);
+    Say(QString("move %1, the computer: its stone stood at slot %2 with stone %3 before it went "
+                "in; points %4:%5")
+            .arg(Moves)
+            .arg(last)
+            .arg(scene.Stone)
+            .arg(Points1)
+            .arg(Points2));
+}
+
+// The next turn has begun with the board the rules make: player 1's with
+// the stone at slot 14, the computer's with the stone wherever it already
+// stands.
+void Match::AfterMove(const TPole& expected, bool playerOneNext) {
+    ++Moves;
+    // The move that ends the match opens the winner's message box over the
+    // board; the history line tells its points.
+    if (std::abs(Points1 - Points2) >= WinningDifference)
+        return;
+    WaitFor(20, "the move to end with the board " + BoardText(expected),
+            [&](const TScene& now, QString& problem) {
+                problem = Describe(now);
+                return now.PlayerOneOnMove == playerOneNext && now.Board == expected &&
+                       (playerOneNext ? now.StoneSlot == 14 : now.StoneSlot >= 0);
+            });
+}
+
+// Whether the winner's message box, a second window of the same title, is
+// open beside the main window.
+bool Match::BoxOpen() {
+    try {
+        X.FindTopLevel(Title);
+        return false;
+    } catch (const XError&) {
+        return true;
+    }
+}
+
+void Match::EndOfMatch() {
+    QDeadlineTimer deadline(10000);
+    while (!BoxOpen()) {
+        if (deadline.hasExpired())
+            throw Failure("no message box opened at the end of the match");
+        QThread::msleep(50);
+    }
+    const QString history = Data + "/tarvelo/Historiazapasov.txt";
+    QFile file(history);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure("cannot read " + history);
+    const QString lines = QString::fromUtf8(file.readAll());
+    // The newest match first.
+    History.prepend(QString::fromUtf8("Hráč1 %1:%2 Počítač\r\n").arg(Points1).arg(Points2));
+    if (lines != History.join(""))
+        throw Failure(
+            QString("the history holds \"%1\", expected \"%2\"").arg(lines, History.join("")));
+    Say("history: " + History.front().trimmed());
+    // The box stands over the middle of the main window; with the pointer
+    // there the key goes to it even before the box has taken the focus.
+    X.MovePointer(Area.center());
+    QDeadlineTimer closed(10000);
+    while (BoxOpen()) {
+        if (closed.hasExpired())
+            throw Failure("Return did not close the message box");
+        Keyboard.PressReturn();
+        QThread::msleep(300);
+    }
+    X.RequestClose(Window);
+    if (!Game.waitForFinished(10000) || Game.exitStatus() != QProcess::NormalExit ||
+        Game.exitCode() != 0)
+        throw Failure("the game did not end cleanly after WM_DELETE_WINDOW");
+    Say("the message box closed with Return, the game with WM_DELETE_WINDOW");
+}
+
+// Two matches, each in a game started afresh with the same data folder.
+void Match::Run() {
+    if (!Work.isValid())
+        throw Failure("cannot make a temporary folder");
+    Install();
+    for (int match = 1; match <= 2; ++match) {
+        Points1 = Points2 = Moves = ComputerAimedAway = 0;
+        Start();
+        while (std::abs(Points1 - Points2) < WinningDifference) {
+            if (Moves > 200)
+                throw Failure("no end after 200 moves");
+            const TScene scene =
+                WaitFor(20, "a turn to begin", [](const TScene& now, QString& problem) {
+                    problem = Describe(now);
+                    return now.StoneSlot >= 0 && (now.StoneSlot == 14 || !now.PlayerOneOnMove);
+                });
+            if (scene.PlayerOneOnMove)
+                PlayerOneMoves(scene);
+            else
+                ComputerMoves(scene);
+        }
+        if (ComputerAimedAway == 0)
+            throw Failure("the computer never moved its stone away from slot 14");
+        Say(QString("match %1 ended after %2 moves at %3:%4")
+                .arg(match)
+                .arg(Moves)
+                .arg(Points1)
+                .arg(Points2));
+        EndOfMatch();
+    }
+}
+
+// An X server of the test's own: Xvfb picks a free display and names it.
+class TXvfb {
+public:
+    TXvfb() {
+        Server.setProcessChannelMode(QProcess::SeparateChannels);
+        Server.start("Xvfb",
+                     {"-displayfd", "1", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"});
+        if (!Server.waitForStarted(10000))
+            throw Failure("cannot start Xvfb: " + Server.errorString());
+        QDeadlineTimer deadline(20000);
+        QByteArray number;
+        while (!number.contains('\n')) {
+            if (deadline.hasExpired() || Server.state() == QProcess::NotRunning)
+                throw Failure("Xvfb named no display: " +
+                              QString::fromLocal8Bit(Server.readAllStandardError()));
+            Server.waitForReadyRead(200);
+            number += Server.readAllStandardOutput();
+        }
+        Display = ":" + QString::fromLatin1(number.trimmed());
+        qputenv("DISPLAY", Display.toLatin1());
+    }
+    ~TXvfb() {
+        Server.terminate();
+        if (!Server.waitForFinished(5000)) {
+            Server.kill();
+            Server.waitForFinished(5000);
+        }
+    }
+    QString Display;
+
+private:
+    QProcess Server;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    if (arguments.size() < 3 || arguments.size() > 4) {
+        std::fprintf(stderr, "usage: tst_computerdisplay <build dir> <source dir> [<cmake>]\n");
+        return 2;
+    }
+    std::unique_ptr<TXvfb> server;
+    std::unique_ptr<Match> match;
+    try {
+        server = std::make_unique<TXvfb>();
+        Say("X server " + server->Display);
+        match = std::make_unique<Match>(QDir(arguments[1]).absolutePath(),
+                                        QDir(arguments[2]).absolutePath(),
+                                        arguments.size() == 4 ? arguments[3] : "cmake");
+        match->Run();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "FAIL: %s\n", error.what());
+        if (match) {
+            match->Stop();
+            const QString output = match->Output();
+            if (!output.isEmpty())
+                std::fprintf(stderr, "the game wrote:\n%s\n", qPrintable(output));
+            const QString saved = match->SaveLastGrab();
+            if (!saved.isEmpty())
+                std::fprintf(stderr, "saved %s\n", qPrintable(saved));
+        }
+        return 1;
+    }
+    Say("PASS");
+    return 0;
+}
