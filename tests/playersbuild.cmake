@@ -1,6 +1,7 @@
 # A player's build, configured as the README and ./play configure it, on a
-# machine without the benchmark library: it configures, and builds nothing
-# but the game.
+# machine without the benchmark library: it configures, has no target but the
+# game's, and builds with the compiler flags of a release (warnings as errors
+# included), which are not those of the checks' build.
 # Usage: cmake -DSOURCE=<source dir> -DOUT=<scratch dir> -P playersbuild.cmake
 file(REMOVE_RECURSE ${OUT})
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${OUT} -DCMAKE_BUILD_TYPE=Release
@@ -25,6 +26,12 @@ foreach(target IN LISTS found)
 endforeach()
 if(extra)
     message(FATAL_ERROR "a player's build has targets beyond the game: ${extra}")
+endif()
+cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${OUT} --parallel ${cores}
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "a player's build does not build:\n${output}")
 endif()
 file(REMOVE_RECURSE ${OUT})
 message(STATUS "a player's build: ${found}")

@@ -103,7 +103,11 @@ void OpenPicture(QFile& file, const QString& fileName, const std::string& name) 
 } // namespace
 
 QImage LoadPicture(const QString& fileName) {
-    const std::string name = "\"" + fileName.toStdString() + "\"";
+    // Built piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+    // string prepended to a temporary.
+    std::string name(1, '"');
+    name += fileName.toStdString();
+    name += '"';
     QFile file;
     OpenPicture(file, fileName, name);
     const bool bmp = file.peek(2) == "BM";

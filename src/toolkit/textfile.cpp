@@ -195,7 +195,7 @@ void TrimPartialSequence(std::string& line) {
             continue;
         const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
         if (length > back)
-            line.resize(size - back);
+            line.erase(size - back);
         return;
     }
 }
