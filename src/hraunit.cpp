@@ -11,7 +11,9 @@
 #include "unit3.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QRegion>
 
 #include <cstdlib>
 #include <vector>
@@ -153,11 +155,23 @@ void THra::KONTROLAPOLA() {
 void THra::VYKRESLIPOLE() {
     PX = BoardLeft;
     PY = BoardTop;
+    // The picture is drawn in full, but on screen it differs from the
+    // previous drawing only in the cells whose value changed: only those are
+    // painted again, unless someone else drew on the canvas meanwhile.
+    const bool known = DrawnSerial != 0 && DrawnSerial == C->Serial();
+    QRegion changed = known ? QRegion() : QRegion(C->Image().rect());
+    C->BeginUpdate();
     C->Draw(0, 0, PNG);
     for (int i = 0; i < 5; ++i)
-        for (int j = 0; j < 5; ++j)
+        for (int j = 0; j < 5; ++j) {
             if (POLE[i][j] != EmptyCell)
                 C->Draw(PX + CellWidth * j, PY + CellHeight * i, BMP[POLE[i][j]]);
+            if (known && POLE[i][j] != DrawnBoard[i][j])
+                changed += QRect(PX + CellWidth * j, PY + CellHeight * i, CellWidth, CellHeight);
+            DrawnBoard[i][j] = POLE[i][j];
+        }
+    C->EndUpdate(changed);
+    DrawnSerial = C->Serial();
 }
 
 void THra::NASTAVKAMEN(int POZ) {
@@ -167,7 +181,10 @@ void THra::NASTAVKAMEN(int POZ) {
 }
 
 void THra::WAIT(int MILLISEC) {
-    IMAGE->window()->repaint();
+    // Every change since the last frame (drawn cells, moved or hidden
+    // controls, new texts) is marked for repainting; painting those parts now
+    // puts the window on screen as it stands.
+    QCoreApplication::sendPostedEvents(IMAGE->window(), QEvent::UpdateRequest);
     Platform.Sleep(MILLISEC);
 }
 

@@ -140,17 +140,30 @@ void TCanvas::EnsureSize(QSize size) {
     Bitmap.fill(Qt::white);
 }
 
+void TCanvas::Report(const QRect& rect) {
+    ++DrawCount;
+    if (Updating == 0 && !rect.isEmpty())
+        Changed(rect);
+}
+
+void TCanvas::EndUpdate(const QRegion& changed) {
+    if (--Updating > 0)
+        return;
+    for (const QRect& rect : changed)
+        Changed(rect);
+}
+
 void TCanvas::Draw(int x, int y, const TPicture& picture) {
     const QRect area(QPoint(x, y), picture.Size());
     Remember({TDrawing::TKind::Picture, QPoint(x, y), picture, {}, {}, {}},
              picture.IsOpaque() && area.contains(Bitmap.rect()));
-    Changed(area & Bitmap.rect());
+    Report(area & Bitmap.rect());
 }
 
 void TCanvas::FillRect(const QRect& rect) {
     Remember({TDrawing::TKind::Fill, {}, {}, rect, BrushColor, {}},
              BrushColor.alpha() == 255 && rect.contains(Bitmap.rect()));
-    Changed(rect & Bitmap.rect());
+    Report(rect & Bitmap.rect());
 }
 
 void TCanvas::TextOut(int x, int y, const QString& whole) {
@@ -173,7 +186,7 @@ void TCanvas::TextOut(int x, int y, const QString& whole) {
               BrushColor,
               std::make_shared<const TText>(TText{FontColor, Font, text})},
              false);
-    Changed(extent & Bitmap.rect());
+    Report(extent & Bitmap.rect());
 }
 
 void TCanvas::Remember(TDrawing drawing, bool coversAll) {

@@ -3,10 +3,12 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QRegion>
 #include <QString>
 
 #include "toolkit/tpicture.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -44,6 +46,15 @@ public:
     // of a long text only as much as can reach the canvas.
     void TextOut(int x, int y, const QString& text);
 
+    // Drawings between BeginUpdate and EndUpdate report nothing; EndUpdate
+    // reports the region that the caller knows they changed on the whole.
+    // For a picture drawn over with mostly the same pixels.
+    void BeginUpdate() { ++Updating; }
+    void EndUpdate(const QRegion& changed);
+    // Counts the drawings, so that a caller can tell whether anyone else drew
+    // since its own last drawing.
+    std::uint64_t Serial() const { return DrawCount; }
+
     // The bitmap, one pixel per pixel of the control.
     const QImage& Image() const { return Bitmap; }
     // The bitmap at `ratio` device pixels per pixel (at 1 the bitmap itself),
@@ -71,6 +82,8 @@ private:
     };
 
     void Remember(TDrawing drawing, bool coversAll);
+    // Tells `Changed` the part a drawing changed, unless within an update.
+    void Report(const QRect& rect);
     // Carries out one drawing on a bitmap at `ratio` device pixels per pixel.
     static void Perform(QImage& bitmap, qreal ratio, const TDrawing& drawing);
     void Redraw(qreal ratio);
@@ -80,4 +93,6 @@ private:
     qreal DeviceRatio = 1;
     std::vector<TDrawing> Drawings;
     std::function<void(const QRect&)> Changed;
+    int Updating = 0;
+    std::uint64_t DrawCount = 0;
 };

@@ -22,7 +22,8 @@ QPoint PixelAt(const QWidget* control, const QMouseEvent* event) {
 }
 } // namespace
 
-TImage::TImage(QWidget* parent) : QWidget(parent), Surface([this](const QRect&) { update(); }) {
+TImage::TImage(QWidget* parent)
+    : QWidget(parent), Surface([this](const QRect& changed) { update(changed); }) {
     setMouseTracking(true);
     Surface.Font = font();
 }
@@ -61,9 +62,15 @@ void TImage::paintEvent(QPaintEvent* event) {
     const qreal ratio = devicePixelRatioF();
     const QImage& shown = Surface.DeviceImage(ratio);
     QPainter painter(this);
+    if (&shown == &Surface.Image()) {
+        // Only the parts asked for: a few cells of the board rather than the
+        // whole window.
+        for (const QRect& rect : event->region())
+            painter.drawImage(rect.topLeft(), shown, rect);
+        return;
+    }
     painter.setClipRegion(event->region());
-    if (&shown != &Surface.Image())
-        painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
     painter.drawImage(0, 0, shown);
 }
 
