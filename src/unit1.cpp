@@ -16,6 +16,12 @@ TForm1::TForm1(QWidget* parent)
     setupUi(this);
     SetupForm(this, QPoint(581, 249));
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    const QColor silver(0xc0, 0xc0, 0xc0);
+    SetLook(Label1, "Times New Roman", 20, silver);
+    SetLook(Label2, "Times New Roman", 20, silver);
+    SetLook(Label3, "Times New Roman", 20, Qt::red);
+    SetLook(Label4, "Times New Roman", 20, Qt::cyan);
+    SetLook(Label5, "Arial Narrow", 23, Qt::red);
     for (QLabel* label : {Label1, Label2, Label3, Label4, Label5})
         label->adjustSize();
     Timer1->SetInterval(400);
