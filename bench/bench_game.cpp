@@ -1,80 +1,54 @@
-// Speed of the game's hot paths, measured on the real main window on the
-// offscreen platform, with a fixed seed and pauses that return at once.
+// Speed of the game where the player sees it: the real main window on an X
+// server of the benchmark's own (Xvfb, Qt's xcb platform), with a fixed seed.
 //
-// README section:
+//   - A frame of a move: the board drawn, the pause's synchronous repaint
+//     with its flush to the server, and a round trip that waits until the
+//     server has taken the pixels. Against the floor, Qt repainting only the
+//     board's changed cells (the drawing excluded), and beside the repaint of
+//     the whole window. The three alternate frame by frame.
+//   - A whole move with a chain of four runs, driven through the event loop
+//     by the real move timer: the work the game thread does between two
+//     pauses, and between a pause or a tick and the next wait for events
+//     (the frame painted there included). The pauses note their time and
+//     return at once; the timer's ticks come at their real 400 ms.
+//   - The board drawing alone and aiming over every pointer position, with
+//     Google Benchmark (its usual options apply to these two).
 //
-//   ## Benchmarks
+//   tarvelo_bench [--frames N] [--moves N] [--stretches] [--check-budgets]
+//                 [benchmark options]
 //
-//   `./check` builds the benchmark but does not run it. To run it:
-//
-//       cmake --build build/check --target tarvelo_bench
-//       build/check/bench/tarvelo_bench
-//       build/check/bench/tarvelo_bench --check-budgets   # exit code 1 when a budget is broken
-//
-//   It measures one drawing of a full board against a plain row-by-row copy
-//   of the same pixels (budget: at most 2 times the copy), aiming over every
-//   pointer position of the window against the bare slot lookup, and a whole
-//   move whose inserted stone sets off a chain of four runs; nothing between
-//   two of the move's pauses may take more than 1 ms. The pauses themselves
-//   do not sleep; the window repaint that precedes each one is counted. The
-//   usual Google Benchmark options apply (--benchmark_filter=...,
-//   --benchmark_repetitions=...). A summary table with the ratios and the
-//   budgets' PASS/FAIL closes the output.
-
-#include "hraunit.h"
-#include "toolkit/tapplication.h"
-#include "unit1.h"
-#include "unit2.h"
-#include "unit3.h"
+// --stretches prints each busy stretch of the moves (wall/CPU microseconds,
+// one line per tick or paint, the pauses' stretches marked "p").
+// With --check-budgets the exit status is 1 when a budget is broken, 2 when
+// a measurement could not be made.
+#include "common/xserver.h"
+#include "testsupport.h"
+#include "toolkit/tlabel.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QTimer>
 #include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <time.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
-
-using TBoard = std::array<std::array<int, 5>, 5>;
-
-// Reaches the game object's private state: the board, the player on move,
-// the points and the waiting stone.
-struct THraTestAccess {
-    static TBoard Board(const THra& game) {
-        TBoard board{};
-        for (int i = 0; i < 5; ++i)
-            for (int j = 0; j < 5; ++j)
-                board[i][j] = game.POLE[i][j];
-        return board;
-    }
-    static void SetBoard(THra& game, const TBoard& board) {
-        for (int i = 0; i < 5; ++i)
-            for (int j = 0; j < 5; ++j)
-                game.POLE[i][j] = board[i][j];
-    }
-    static void SetPlayerOneOnMove(THra& game, bool first) { game.PRVY = first; }
-    static void SetPoints(THra& game, int one, int two) {
-        game.BODY1 = one;
-        game.BODY2 = two;
-    }
-    static int Points1(const THra& game) { return game.BODY1; }
-    static int Points2(const THra& game) { return game.BODY2; }
-    static int WinningDifference(const THra& game) { return game.BODLIMIT; }
-    static void SetStoneType(THra& game, int type) { game.KAMEN->PREKRESLI(type, &game.BMP[type]); }
-};
 
 namespace {
 
@@ -82,44 +56,29 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int WindowWidth = 640;
 constexpr int WindowHeight = 479;
-constexpr int PixelBytes = 4;
-constexpr int CanvasStride = WindowWidth * PixelBytes;
-constexpr int TileStride = CellWidth * PixelBytes;
-constexpr std::size_t BackgroundBytes = std::size_t{CanvasStride} * WindowHeight;
-constexpr std::size_t TileBytes = std::size_t{TileStride} * CellHeight;
-constexpr std::size_t BoardImageBytes = BackgroundBytes + 25 * TileBytes;
 constexpr int PointerPositions = WindowWidth * WindowHeight;
 
-constexpr double DrawingBudgetRatio = 2.0;
-constexpr double StepBudgetNs = 1e6;
+constexpr double FrameBudgetRatio = 1.5;
+constexpr double StepMedianBudgetNs = 0.5e6;
+constexpr double StepWorstBudgetNs = 2e6;
 
-// A board written as five rows of five characters, top row first: a digit is
-// a stone type, '.' an empty cell, '/' separates the rows.
-TBoard ParseBoard(const char* text) {
-    TBoard board{};
-    int n = 0;
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c == '/')
-            continue;
-        if (n < 25)
-            board[n / 5][n % 5] = *c == '.' ? EmptyCell : *c - '0';
-        ++n;
-    }
-    if (n != 25) {
-        std::fprintf(stderr, "tarvelo_bench: board text \"%s\" has %d cells\n", text, n);
-        std::exit(2);
-    }
-    return board;
-}
-
-// A full board with every stone type on it, for the drawing.
+// A full board with every stone type on it; its changed form is the same
+// board after the run in row 2, columns 1 to 3, has vanished and the stones
+// above have fallen: nine cells differ, as after a typical run.
 constexpr const char* FullBoard = "01234/56012/34560/12345/60123";
+TBoard AfterRun(const TBoard& board) {
+    TBoard after = board;
+    for (int j = 1; j <= 3; ++j) {
+        for (int k = 2; k >= 1; --k)
+            after[k][j] = board[k - 1][j];
+        after[0][j] = EmptyCell;
+    }
+    return after;
+}
 
 // A full, settled board without a run. A stone of type 1 dropped into the
 // full column 2 (slot 7) pushes the column down by one, and four runs follow
-// one from the fall of the other: 1 1 1 in row 4, then 0 0 0 in row 2 at
-// columns 2 to 4, then 1 1 1 in row 2 at columns 1 to 3, then 3 3 3 in
-// column 3 at rows 2 to 4. At chain depths 1 to 4 they earn
+// one from the fall of the other. At chain depths 1 to 4 they earn
 // 20 + 20 + 60 + 160 points, and each pauses twice.
 constexpr const char* ChainBoard = "52036/21612/56500/34131/11030";
 constexpr int ChainSlot = 7;
@@ -128,8 +87,6 @@ constexpr const char* ChainResult = "...../5...6/22..2/566.1/345.0";
 constexpr int ChainPoints = 260;
 constexpr int ChainRuns = 4;
 
-// The time of the game's thread on the processor, which a step does not
-// gain while another program runs in its place.
 double ThreadCpuNs() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -143,125 +100,311 @@ struct TStamp {
 TStamp Now() {
     return {Clock::now(), ThreadCpuNs()};
 }
-
-// Every pause of the game lands here: it only notes when it was called.
-std::vector<TStamp> PauseStamps;
-
-// What the benchmarks found, for the summary; NaN where one did not run.
-struct TResults {
-    double FloorNs = std::numeric_limits<double>::quiet_NaN();
-    double DrawingNs = std::numeric_limits<double>::quiet_NaN();
-    double SlotLookupNs = std::numeric_limits<double>::quiet_NaN();
-    double AimingNs = std::numeric_limits<double>::quiet_NaN();
-    double MoveNs = std::numeric_limits<double>::quiet_NaN();
-    double TypicalLongestStepNs = std::numeric_limits<double>::quiet_NaN();
-    double LongestStepNs = std::numeric_limits<double>::quiet_NaN();
-    double LongestStepCpuNs = std::numeric_limits<double>::quiet_NaN();
-    long long MovesOverBudget = 0;
-    std::vector<double> StepMedianNs;
-    long long Moves = 0;
-};
-TResults Results;
-
 double Nanoseconds(Clock::duration d) {
     return std::chrono::duration<double, std::nano>(d).count();
 }
 
-double Median(std::vector<double> values) {
-    if (values.empty())
-        return std::numeric_limits<double>::quiet_NaN();
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
+// Processor time of every thread of a process so far, in ns, from the
+// scheduler's own accounting.
+double ProcessCpuNs(pid_t pid) {
+    double total = 0;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
+    QDir dir(QString::fromStdString(tasks));
+    for (const QString& task : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        std::ifstream schedstat(tasks + task.toStdString() + "/schedstat");
+        double ns = 0;
+        if (schedstat >> ns)
+            total += ns;
+    }
+    return total;
 }
 
-std::string FormatDuration(double ns) {
+std::string LoadAverage() {
+    std::ifstream file("/proc/loadavg");
+    double one = 0, five = 0, fifteen = 0;
+    file >> one >> five >> fifteen;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", one, five, fifteen);
+    return text;
+}
+
+struct TSpread {
+    double Median = std::numeric_limits<double>::quiet_NaN();
+    double Min = std::numeric_limits<double>::quiet_NaN();
+    double Max = std::numeric_limits<double>::quiet_NaN();
+    std::size_t Count = 0;
+};
+TSpread Spread(std::vector<double> values) {
+    TSpread s;
+    if (values.empty())
+        return s;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    s.Median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    s.Min = values.front();
+    s.Max = values.back();
+    s.Count = n;
+    return s;
+}
+
+std::string Us(double ns) {
     if (std::isnan(ns))
         return "not run";
     char text[32];
-    if (ns < 1e3)
-        std::snprintf(text, sizeof text, "%.1f ns", ns);
-    else if (ns < 1e6)
-        std::snprintf(text, sizeof text, "%.1f us", ns / 1e3);
+    if (ns < 1e6)
+        std::snprintf(text, sizeof text, "%.0f us", ns / 1e3);
     else
-        std::snprintf(text, sizeof text, "%.3f ms", ns / 1e6);
+        std::snprintf(text, sizeof text, "%.2f ms", ns / 1e6);
     return text;
 }
-
-// A floor's time with what it is, or "not run".
-std::string FormatFloor(double ns, const char* what) {
-    return std::isnan(ns) ? FormatDuration(ns) : FormatDuration(ns) + " " + what;
-}
-
-std::string FormatRatio(double ratio) {
-    if (std::isnan(ratio))
-        return "-";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2fx", ratio);
-    return text;
+std::string SpreadText(const TSpread& s) {
+    return Us(s.Median) + " (" + Us(s.Min) + " .. " + Us(s.Max) + ")";
 }
 
 THra& Game() {
     return *HRA1;
 }
 
-// The floor of the board drawing: the same bytes as the background and the
-// 25 tiles, copied row by row between buffers of the pictures' and the
-// canvas's sizes.
-void BM_BoardCopyFloor(benchmark::State& state) {
-    std::vector<unsigned char> background(BackgroundBytes, 0x40);
-    std::vector<unsigned char> canvas(BackgroundBytes, 0xff);
-    std::array<std::vector<unsigned char>, 7> tiles;
-    for (std::size_t k = 0; k < tiles.size(); ++k)
-        tiles[k].assign(TileBytes, static_cast<unsigned char>(0x10 * k));
-    const TBoard board = ParseBoard(FullBoard);
+// Every pause of the game lands here: it notes when it was called and
+// returns at once.
+std::function<void()> OnPause;
 
-    const Clock::time_point start = Clock::now();
-    for (auto _ : state) {
-        for (int row = 0; row < WindowHeight; ++row)
-            std::memcpy(canvas.data() + row * CanvasStride, background.data() + row * CanvasStride,
-                        CanvasStride);
-        for (int i = 0; i < 5; ++i)
-            for (int j = 0; j < 5; ++j) {
-                const unsigned char* tile = tiles[board[i][j]].data();
-                unsigned char* at = canvas.data() + (BoardTop + CellHeight * i) * CanvasStride +
-                                    (BoardLeft + CellWidth * j) * PixelBytes;
-                for (int row = 0; row < CellHeight; ++row)
-                    std::memcpy(at + row * CanvasStride, tile + row * TileStride, TileStride);
-            }
-        benchmark::DoNotOptimize(canvas.data());
-        benchmark::ClobberMemory();
-    }
-    const double ns = Nanoseconds(Clock::now() - start) / static_cast<double>(state.iterations());
-    Results.FloorNs = ns;
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(BoardImageBytes));
+// Waits until the server has handled every request Qt sent it so far: the
+// pixels of the frame are then in the server's screen.
+xcb_connection_t* Connection = nullptr;
+void RoundTrip() {
+    std::free(xcb_get_input_focus_reply(Connection, xcb_get_input_focus(Connection), nullptr));
 }
 
-// One drawing of a full board: the background and 25 tiles into the board
-// image's canvas.
+// Runs the event loop for a while, so that what is pending is painted.
+void Settle(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+    RoundTrip();
+}
+
+// ---------------------------------------------------------------- frames
+
+struct TFrameResults {
+    std::vector<double> Game, Floor, Whole;
+    double GameServerNs = 0, FloorServerNs = 0, WholeServerNs = 0;
+};
+
+TFrameResults MeasureFrames(int frames, pid_t server) {
+    THra& game = Game();
+    TImage* board = Form1->Image1;
+    const TBoard boards[2] = {ParseBoard(FullBoard), AfterRun(ParseBoard(FullBoard))};
+    QRegion changedCells;
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j)
+            if (boards[0][i][j] != boards[1][i][j])
+                changedCells += QRect(BoardLeft + CellWidth * j, BoardTop + CellHeight * i,
+                                      CellWidth, CellHeight);
+    int shown = 0;
+    THraTestAccess::SetBoard(game, boards[shown]);
+    game.VYKRESLIPOLE();
+    Settle(50);
+
+    TFrameResults results;
+    const auto timed = [&](std::vector<double>& into, double& serverNs, auto&& frame) {
+        shown = 1 - shown;
+        THraTestAccess::SetBoard(game, boards[shown]);
+        const double serverBefore = ProcessCpuNs(server);
+        const Clock::time_point start = Clock::now();
+        frame();
+        RoundTrip();
+        into.push_back(Nanoseconds(Clock::now() - start));
+        serverNs += ProcessCpuNs(server) - serverBefore;
+    };
+    OnPause = [] {};
+    for (int k = 0; k < frames; ++k) {
+        // The frame as a pause gives it: the drawing, the repaint of what
+        // changed, the flush.
+        timed(results.Game, results.GameServerNs, [&] {
+            game.VYKRESLIPOLE();
+            game.WAIT(0);
+        });
+        // The floor: the same cells already drawn, only Qt's repaint of them.
+        {
+            shown = 1 - shown;
+            THraTestAccess::SetBoard(game, boards[shown]);
+            game.VYKRESLIPOLE();
+            shown = 1 - shown;
+        }
+        timed(results.Floor, results.FloorServerNs, [&] { board->repaint(changedCells); });
+        // The whole window repainted after the drawing, as a repaint of the
+        // window without regard to what changed does it.
+        timed(results.Whole, results.WholeServerNs, [&] {
+            game.VYKRESLIPOLE();
+            Form1->repaint();
+        });
+    }
+    const double n = frames;
+    results.GameServerNs /= n;
+    results.FloorServerNs /= n;
+    results.WholeServerNs /= n;
+    return results;
+}
+
+// ----------------------------------------------------------------- moves
+
+// The game thread's busy stretches, from the first event it handles after
+// it last waited to the next wait, cut at every pause. Only the stretches in
+// which the move timer ticked, the main window was painted or a pause began
+// or ended belong to the move.
+class TStretchRecorder : public QObject {
+public:
+    TStretchRecorder() {
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                [this] { End(false); });
+        qApp->installEventFilter(this);
+        connect(Form1->Timer1, &TTimer::OnTimer, this, [this] { Marked = true; });
+    }
+    ~TStretchRecorder() override { qApp->removeEventFilter(this); }
+
+    bool Recording = false;
+    // Prints every stretch as wall/CPU microseconds, "p" before one that ends
+    // at a pause.
+    bool Verbose = false;
+    std::vector<double> WallNs;
+    std::vector<double> CpuNs;
+    int Pauses = 0;
+
+    void Pause() {
+        End(true);
+        ++Pauses;
+        Begin();
+        Marked = true;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!Busy)
+            Begin();
+        if (event->type() == QEvent::UpdateRequest && watched == Form1)
+            Marked = true;
+        return false;
+    }
+
+private:
+    void Begin() {
+        Busy = true;
+        Marked = false;
+        Start = Now();
+    }
+    void End(bool pause) {
+        if (!Busy)
+            return;
+        const TStamp end = Now();
+        if (Recording && (Marked || pause)) {
+            if (Verbose)
+                std::printf("%s%.0f/%.0f%s", pause ? "p" : "",
+                            Nanoseconds(end.Wall - Start.Wall) / 1e3,
+                            (end.CpuNs - Start.CpuNs) / 1e3, pause ? " " : "\n");
+            WallNs.push_back(Nanoseconds(end.Wall - Start.Wall));
+            CpuNs.push_back(end.CpuNs - Start.CpuNs);
+        }
+        Busy = false;
+    }
+
+    bool Busy = false;
+    bool Marked = false;
+    TStamp Start{};
+};
+
+// Puts the chain board and its stone in place, as before the click that
+// starts the move, and lets the window show it.
+void PrepareChainMove(THra& game) {
+    THraTestAccess::SetBoard(game, ParseBoard(ChainBoard));
+    THraTestAccess::SetPoints(game, 0, 0);
+    SetCaption(Form1->Label1, "0");
+    SetCaption(Form1->Label2, "0");
+    THraTestAccess::SetPlayerOneOnMove(game, true);
+    THraTestAccess::SetStoneType(game, ChainStone);
+    game.NASTAVKAMEN(ChainSlot);
+    Form1->Image2->show();
+    game.KROK = 0;
+    game.VYKRESLIPOLE();
+    Settle(30);
+}
+
+struct TMoveResults {
+    std::vector<double> WallNs, CpuNs;
+    std::vector<double> MoveCpuNs, MoveServerNs;
+    bool Ok = true;
+    std::string Problem;
+};
+
+TMoveResults MeasureMoves(int moves, pid_t server, bool verbose) {
+    THra& game = Game();
+    TMoveResults results;
+    TStretchRecorder recorder;
+    recorder.Verbose = verbose;
+    OnPause = [&recorder] { recorder.Pause(); };
+    for (int m = 0; m < moves && results.Ok; ++m) {
+        PrepareChainMove(game);
+        recorder.Pauses = 0;
+        const double cpuBefore = ProcessCpuNs(getpid());
+        const double serverBefore = ProcessCpuNs(server);
+        recorder.Recording = true;
+        {
+            QEventLoop loop;
+            QTimer check;
+            check.setInterval(20);
+            QElapsedTimer since;
+            since.start();
+            QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+                if (!Form1->Timer1->Enabled() || since.elapsed() > 10'000)
+                    loop.quit();
+            });
+            check.start();
+            Form1->Image1Click();
+            loop.exec();
+        }
+        // The frame the last tick drew is painted once the loop is back.
+        Settle(60);
+        recorder.Recording = false;
+        results.MoveCpuNs.push_back(ProcessCpuNs(getpid()) - cpuBefore);
+        results.MoveServerNs.push_back(ProcessCpuNs(server) - serverBefore);
+        const TBoard board = THraTestAccess::Board(game);
+        if (recorder.Pauses != 2 * ChainRuns || board != ParseBoard(ChainResult) ||
+            THraTestAccess::Points1(game) != ChainPoints || game.KONIEC) {
+            results.Ok = false;
+            results.Problem =
+                "the chain move did not play as expected: " + std::to_string(recorder.Pauses) +
+                " pauses, board " + FormatBoard(board) + ", points " +
+                std::to_string(THraTestAccess::Points1(game));
+        }
+    }
+    OnPause = [] {};
+    results.WallNs = recorder.WallNs;
+    results.CpuNs = recorder.CpuNs;
+    return results;
+}
+
+// ------------------------------------------------------ micro benchmarks
+
+double DrawingNs = std::numeric_limits<double>::quiet_NaN();
+double AimingNs = std::numeric_limits<double>::quiet_NaN();
+double SlotLookupNs = std::numeric_limits<double>::quiet_NaN();
+
+// One drawing of a full board into the board image's canvas, without
+// showing it.
 void BM_BoardDrawing(benchmark::State& state) {
     THra& game = Game();
     THraTestAccess::SetBoard(game, ParseBoard(FullBoard));
-
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
         game.VYKRESLIPOLE();
         benchmark::ClobberMemory();
     }
-    const double ns = Nanoseconds(Clock::now() - start) / static_cast<double>(state.iterations());
-    Results.DrawingNs = ns;
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(BoardImageBytes));
-    if (!std::isnan(Results.FloorNs)) {
-        state.counters["floor_us"] = Results.FloorNs / 1e3;
-        state.counters["ratio"] = ns / Results.FloorNs;
-    }
-    // Lets the window show what was drawn before the next benchmark.
-    QCoreApplication::processEvents();
+    DrawingNs = Nanoseconds(Clock::now() - start) / static_cast<double>(state.iterations());
+    Settle(30);
 }
 
-// The floor of aiming: the bare pointer-to-slot lookup over the same
-// positions, without moving the waiting stone.
-void BM_SlotLookupFloor(benchmark::State& state) {
+// The bare pointer-to-slot lookup over every position of the window.
+void BM_SlotLookup(benchmark::State& state) {
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
         int sum = 0;
@@ -275,17 +418,14 @@ void BM_SlotLookupFloor(benchmark::State& state) {
             }
         benchmark::DoNotOptimize(sum);
     }
-    const double ns = Nanoseconds(Clock::now() - start) / static_cast<double>(state.iterations());
-    Results.SlotLookupNs = ns;
-    state.counters["ns_per_call"] = ns / PointerPositions;
+    SlotLookupNs = Nanoseconds(Clock::now() - start) / static_cast<double>(state.iterations());
 }
 
-// Aiming over every pointer position of the window, row by row: the waiting
-// stone follows to each slot aimed at.
+// Aiming over every pointer position, row by row: the waiting stone
+// follows to each slot aimed at.
 void BM_Aiming(benchmark::State& state) {
     THra& game = Game();
     Form1->Image2->show();
-
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
         for (int y = 0; y < WindowHeight; ++y)
@@ -293,167 +433,20 @@ void BM_Aiming(benchmark::State& state) {
                 game.POHNIKAMEN(x, y);
         benchmark::ClobberMemory();
     }
-    const double ns = Nanoseconds(Clock::now() - start) / static_cast<double>(state.iterations());
-    Results.AimingNs = ns;
-    state.counters["ns_per_call"] = ns / PointerPositions;
-    if (!std::isnan(Results.SlotLookupNs))
-        state.counters["ratio"] = ns / Results.SlotLookupNs;
-    QCoreApplication::processEvents();
+    AimingNs = Nanoseconds(Clock::now() - start) / static_cast<double>(state.iterations());
+    state.counters["ns_per_call"] = AimingNs / PointerPositions;
+    Settle(30);
 }
-
-// Puts the chain board and its stone in place, as at the click that starts
-// the move, and lets the window show it.
-void PrepareChainMove(THra& game) {
-    THraTestAccess::SetBoard(game, ParseBoard(ChainBoard));
-    THraTestAccess::SetPoints(game, 0, 0);
-    THraTestAccess::SetPlayerOneOnMove(game, true);
-    THraTestAccess::SetStoneType(game, ChainStone);
-    game.NASTAVKAMEN(ChainSlot);
-    Form1->Image2->show();
-    game.KROK = 0;
-    game.KLIK = false;
-    game.VYKRESLIPOLE();
-    QCoreApplication::processEvents();
-    game.CLICK();
-    PauseStamps.clear();
-}
-
-// The move as the move timer runs it, without the ticks in between: the
-// insertion step by step, the runs, the next turn.
-void RunMove(THra& game) {
-    while (game.KROK <= 3)
-        game.PUSHKAMEN();
-    game.NAJDI_NTICE(0);
-    game.NOVYTAH();
-}
-
-// A whole move on the chain board: insertion, four runs with their falls and
-// points, and the change of turn. The time excludes the board's reset.
-void BM_WholeMove(benchmark::State& state) {
-    THra& game = Game();
-    const int expectedPauses = 2 * ChainRuns;
-    std::vector<std::vector<double>> steps(expectedPauses + 1);
-    std::vector<double> longestPerMove;
-    double longest = 0;
-    double longestCpu = 0;
-    long long overBudget = 0;
-
-    for (auto _ : state) {
-        PrepareChainMove(game);
-        const TStamp start = Now();
-        RunMove(game);
-        const TStamp end = Now();
-        state.SetIterationTime(std::chrono::duration<double>(end.Wall - start.Wall).count());
-
-        if (static_cast<int>(PauseStamps.size()) != expectedPauses) {
-            state.SkipWithError("the chain move paused a different number of times");
-            break;
-        }
-        TStamp previous = start;
-        double longestHere = 0;
-        for (std::size_t k = 0; k <= PauseStamps.size(); ++k) {
-            const TStamp at = k < PauseStamps.size() ? PauseStamps[k] : end;
-            const double gap = Nanoseconds(at.Wall - previous.Wall);
-            steps[k].push_back(gap);
-            longestHere = std::max(longestHere, gap);
-            longestCpu = std::max(longestCpu, at.CpuNs - previous.CpuNs);
-            previous = at;
-        }
-        longestPerMove.push_back(longestHere);
-        longest = std::max(longest, longestHere);
-        if (longestHere > StepBudgetNs)
-            ++overBudget;
-    }
-    if (longestPerMove.empty())
-        return;
-
-    // A move's time is the sum of its steps; the pauses cost nothing here.
-    double total = 0;
-    for (const std::vector<double>& step : steps)
-        for (double gap : step)
-            total += gap;
-    Results.MoveNs = total / static_cast<double>(longestPerMove.size());
-    Results.TypicalLongestStepNs = Median(longestPerMove);
-    Results.LongestStepNs = longest;
-    Results.LongestStepCpuNs = longestCpu;
-    Results.MovesOverBudget = overBudget;
-    Results.StepMedianNs.clear();
-    for (const std::vector<double>& step : steps)
-        Results.StepMedianNs.push_back(Median(step));
-    Results.Moves = static_cast<long long>(longestPerMove.size());
-
-    state.counters["pauses"] = expectedPauses;
-    state.counters["longest_step_ms"] = Results.TypicalLongestStepNs / 1e6;
-    state.counters["longest_step_max_ms"] = longest / 1e6;
-    state.counters["longest_step_max_cpu_ms"] = longestCpu / 1e6;
-    state.counters["budget_ratio"] = Results.TypicalLongestStepNs / StepBudgetNs;
-}
-
-// Plays the chain move once and checks that it does what the benchmark
-// claims: at least three runs (two pauses each), the expected board and
-// points, and no end of the match.
-bool CheckChainMove() {
-    THra& game = Game();
-    if (THraTestAccess::WinningDifference(game) <= ChainPoints) {
-        std::fprintf(stderr, "tarvelo_bench: the winning difference %d would end the match\n",
-                     THraTestAccess::WinningDifference(game));
-        return false;
-    }
-    PrepareChainMove(game);
-    RunMove(game);
-    const int pauses = static_cast<int>(PauseStamps.size());
-    const TBoard board = THraTestAccess::Board(game);
-    const bool ok = pauses >= 6 && pauses == 2 * ChainRuns && board == ParseBoard(ChainResult) &&
-                    THraTestAccess::Points1(game) == ChainPoints &&
-                    THraTestAccess::Points2(game) == 0 && !game.KONIEC;
-    if (!ok) {
-        std::string shown;
-        for (int i = 0; i < 5; ++i) {
-            if (i > 0)
-                shown += '/';
-            for (int j = 0; j < 5; ++j)
-                shown += board[i][j] == EmptyCell ? '.' : static_cast<char>('0' + board[i][j]);
-        }
-        std::fprintf(stderr,
-                     "tarvelo_bench: the chain move does not form %d runs: %d pauses (want %d), "
-                     "board %s (want %s), points %d:%d (want %d:0)\n",
-                     ChainRuns, pauses, 2 * ChainRuns, shown.c_str(), ChainResult,
-                     THraTestAccess::Points1(game), THraTestAccess::Points2(game), ChainPoints);
-    }
-    return ok;
-}
-
-// The pictures the game reads from its working directory, copied into a
-// temporary one that is the working directory while it exists.
-class TPictureDir {
-public:
-    TPictureDir() : Previous(QDir::currentPath()) {
-        const char* const pictures[] = {"pozadie.png",      "hracnarade.png", "hraccakajuci.png",
-                                        "sipkacerveny.png", "sipkamodry.png", "kamene.bmp",
-                                        "zapasy.png"};
-        for (const char* picture : pictures)
-            if (!QFile::copy(QString(TARVELO_ASSETS_DIR) + "/" + picture, Dir.filePath(picture)))
-                Failed = true;
-        QDir::setCurrent(Dir.path());
-    }
-    ~TPictureDir() { QDir::setCurrent(Previous); }
-    TPictureDir(const TPictureDir&) = delete;
-    TPictureDir& operator=(const TPictureDir&) = delete;
-    bool Ok() const { return Dir.isValid() && !Failed; }
-
-private:
-    QTemporaryDir Dir;
-    QString Previous;
-    bool Failed = false;
-};
 
 // The program's windows made as the program makes them, with a fixed seed
 // and pauses that only note their time; the main window is shown.
 bool MakeWindows() {
-    PauseStamps.reserve(64);
     Form1 = new TForm1;
     Form1->Platform.TickCount = [] { return std::uint32_t{1}; };
-    Form1->Platform.Sleep = [](int) { PauseStamps.push_back(Now()); };
+    Form1->Platform.Sleep = [](int) {
+        if (OnPause)
+            OnPause();
+    };
     try {
         Form1->FormCreate();
     } catch (const std::exception& error) {
@@ -472,8 +465,8 @@ bool MakeWindows() {
     while (!(Form1->windowHandle() && Form1->windowHandle()->isExposed()) &&
            waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QCoreApplication::processEvents();
-    return true;
+    Settle(100);
+    return Form1->windowHandle()->isExposed();
 }
 
 void DestroyWindows() {
@@ -482,153 +475,126 @@ void DestroyWindows() {
     delete Form1;
 }
 
-struct TRow {
-    std::string Name;
-    std::string Measured;
-    std::string Against;
-    std::string Ratio;
-    std::string Result;
-};
-
-// Prints the summary; returns false when a budget was broken.
-bool PrintSummary() {
-    bool budgetsKept = true;
-    std::vector<TRow> rows;
-
-    const double drawingRatio = Results.DrawingNs / Results.FloorNs;
-    std::string drawingResult = "not run";
-    if (!std::isnan(drawingRatio)) {
-        const bool pass = drawingRatio <= DrawingBudgetRatio;
-        budgetsKept = budgetsKept && pass;
-        drawingResult = pass ? "PASS (<= 2x)" : "FAIL (> 2x)";
-    }
-    rows.push_back({"board drawing, 25 stones", FormatDuration(Results.DrawingNs),
-                    FormatFloor(Results.FloorNs, "row copy"), FormatRatio(drawingRatio),
-                    drawingResult});
-
-    rows.push_back({"aiming, 640 x 479 positions", FormatDuration(Results.AimingNs),
-                    FormatFloor(Results.SlotLookupNs, "slot lookup"),
-                    FormatRatio(Results.AimingNs / Results.SlotLookupNs), "report only"});
-    rows.push_back({"aiming, per call", FormatDuration(Results.AimingNs / PointerPositions),
-                    FormatFloor(Results.SlotLookupNs / PointerPositions, "slot lookup"),
-                    FormatRatio(Results.AimingNs / Results.SlotLookupNs), "report only"});
-
-    rows.push_back({"whole move, " + std::to_string(ChainRuns) + " runs, no sleep",
-                    FormatDuration(Results.MoveNs), std::to_string(2 * ChainRuns) + " pauses", "-",
-                    "report only"});
-
-    std::string stepResult = "not run";
-    if (!std::isnan(Results.TypicalLongestStepNs)) {
-        const bool pass = Results.TypicalLongestStepNs <= StepBudgetNs;
-        budgetsKept = budgetsKept && pass;
-        stepResult = pass ? "PASS (<= 1 ms)" : "FAIL (> 1 ms)";
-    }
-    rows.push_back({"longest step of a move, median", FormatDuration(Results.TypicalLongestStepNs),
-                    "1 ms budget", FormatRatio(Results.TypicalLongestStepNs / StepBudgetNs),
-                    stepResult});
-    const std::string overBudget = std::isnan(Results.LongestStepNs)
-                                       ? std::string("report only")
-                                       : "report only, " + std::to_string(Results.MovesOverBudget) +
-                                             " of " + std::to_string(Results.Moves) + " moves over";
-    rows.push_back({"longest step in any move", FormatDuration(Results.LongestStepNs),
-                    "1 ms budget", FormatRatio(Results.LongestStepNs / StepBudgetNs), overBudget});
-    rows.push_back({"  the same, thread CPU time", FormatDuration(Results.LongestStepCpuNs),
-                    "1 ms budget", FormatRatio(Results.LongestStepCpuNs / StepBudgetNs),
-                    "report only"});
-
-    std::size_t widths[5] = {4, 8, 13, 5, 6};
-    for (const TRow& row : rows) {
-        widths[0] = std::max(widths[0], row.Name.size());
-        widths[1] = std::max(widths[1], row.Measured.size());
-        widths[2] = std::max(widths[2], row.Against.size());
-        widths[3] = std::max(widths[3], row.Ratio.size());
-        widths[4] = std::max(widths[4], row.Result.size());
-    }
-    const auto print = [&](const TRow& row) {
-        std::printf("%-*s  %*s  %-*s  %*s  %s\n", static_cast<int>(widths[0]), row.Name.c_str(),
-                    static_cast<int>(widths[1]), row.Measured.c_str(), static_cast<int>(widths[2]),
-                    row.Against.c_str(), static_cast<int>(widths[3]), row.Ratio.c_str(),
-                    row.Result.c_str());
-    };
-    std::printf("\nSummary\n");
-    print({"name", "measured", "floor/budget", "ratio", "result"});
-    for (const TRow& row : rows)
-        print(row);
-
-    if (!Results.StepMedianNs.empty()) {
-        std::printf("\nSteps of the move (median over %lld moves), from its start through each "
-                    "pause to its end:\n ",
-                    Results.Moves);
-        for (double ns : Results.StepMedianNs)
-            std::printf(" %s", FormatDuration(ns).c_str());
-        std::printf("\n");
-    }
-    std::printf("\nA step is the time from the start of a move to its first pause, between two\n"
-                "pauses, or from the last pause to the end of the move; the budget judges each\n"
-                "move's longest step, median over the moves, as a single move can lose the\n"
-                "processor to another program.\n");
-    std::printf("\nBudgets: %s\n", budgetsKept ? "all kept" : "BROKEN");
-    std::fflush(stdout);
-    return budgetsKept;
+const char* Verdict(bool pass) {
+    return pass ? "PASS" : "FAIL";
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     bool checkBudgets = false;
+    bool stretches = false;
+    int frames = 41;
+    int moves = 11;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--check-budgets") == 0)
             checkBudgets = true;
+        else if (std::strcmp(argv[i], "--stretches") == 0)
+            stretches = true;
+        else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
+            frames = std::max(11, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--moves") == 0 && i + 1 < argc)
+            moves = std::max(11, std::atoi(argv[++i]));
         else
             argv[kept++] = argv[i];
     }
     argc = kept;
     argv[argc] = nullptr;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
 
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::string loadBefore = LoadAverage();
+    std::unique_ptr<TXServer> server;
+    try {
+        server = std::make_unique<TXServer>(1280, 1024);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "tarvelo_bench: %s\n", error.what());
+        return 2;
+    }
+    qputenv("DISPLAY", QByteArray::fromStdString(server->Display()));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+
     // Qt gets the program name only; the arguments are the benchmark's.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     TApplication application(qtArgc, qtArgv);
     application.setApplicationName("Tarvelo");
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 2;
-
-    TPictureDir pictures;
-    if (!pictures.Ok()) {
-        std::fprintf(stderr, "tarvelo_bench: cannot copy the pictures from %s\n",
-                     TARVELO_ASSETS_DIR);
+    auto* x11 = application.nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11) {
+        std::fprintf(stderr, "tarvelo_bench: Qt did not start on the X server\n");
         return 2;
     }
+    Connection = x11->connection();
+
+    TGameDir pictures;
     if (!MakeWindows()) {
         DestroyWindows();
         return 2;
     }
-    if (!CheckChainMove()) {
+
+    const TFrameResults frame = MeasureFrames(frames, server->Pid());
+    const TMoveResults move = MeasureMoves(moves, server->Pid(), stretches);
+    if (!move.Ok) {
+        std::fprintf(stderr, "tarvelo_bench: %s\n", move.Problem.c_str());
         DestroyWindows();
         return 2;
     }
 
-    // Floors first: the measured benchmarks report their ratio to them.
-    benchmark::RegisterBenchmark("BM_BoardCopyFloor", BM_BoardCopyFloor)
-        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_BoardDrawing", BM_BoardDrawing)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_SlotLookupFloor", BM_SlotLookupFloor)
-        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_SlotLookup", BM_SlotLookup)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_Aiming", BM_Aiming)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_WholeMove", BM_WholeMove)
-        ->UseManualTime()
-        ->Unit(benchmark::kMicrosecond);
-
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::fflush(stdout);
 
-    const bool budgetsKept = PrintSummary();
+    const TSpread game = Spread(frame.Game);
+    const TSpread floor = Spread(frame.Floor);
+    const TSpread whole = Spread(frame.Whole);
+    const TSpread steps = Spread(move.WallNs);
+    const TSpread stepsCpu = Spread(move.CpuNs);
+    const TSpread moveCpu = Spread(move.MoveCpuNs);
+    const TSpread moveServer = Spread(move.MoveServerNs);
+
+    const double frameRatio = game.Median / floor.Median;
+    const bool framePass = frameRatio <= FrameBudgetRatio;
+    const bool stepMedianPass = steps.Median <= StepMedianBudgetNs;
+    const bool stepWorstPass = steps.Max <= StepWorstBudgetNs;
+
+    std::printf("\nTarvelo on a real X server (Xvfb %s, xcb), load average %s before, %s after\n",
+                server->Display().c_str(), loadBefore.c_str(), LoadAverage().c_str());
+    std::printf("\nA frame of a move, %zu of each, alternating; median (min .. max)\n", game.Count);
+    std::printf("  %-44s %s, X server %s\n", "game: drawing, pause's repaint, round trip",
+                SpreadText(game).c_str(), Us(frame.GameServerNs).c_str());
+    std::printf("  %-44s %s, X server %s\n", "floor: Qt repainting the 9 changed cells",
+                SpreadText(floor).c_str(), Us(frame.FloorServerNs).c_str());
+    std::printf("  %-44s %s, X server %s\n", "drawing and a repaint of the whole window",
+                SpreadText(whole).c_str(), Us(frame.WholeServerNs).c_str());
+    std::printf("  %-44s %.2fx (whole window %.2fx)   budget <= %.1fx  %s\n", "game / floor",
+                frameRatio, whole.Median / floor.Median, FrameBudgetRatio, Verdict(framePass));
+
+    std::printf("\nA whole move with %d runs through the event loop, %zu moves\n", ChainRuns,
+                moveCpu.Count);
+    std::printf("  %-44s %zu stretches\n", "work between pauses, ticks and waits", steps.Count);
+    std::printf("  %-44s %s   budget <= 0.5 ms  %s\n", "  median, wall", Us(steps.Median).c_str(),
+                Verdict(stepMedianPass));
+    std::printf("  %-44s %s   budget <= 2 ms    %s\n", "  worst, wall", Us(steps.Max).c_str(),
+                Verdict(stepWorstPass));
+    std::printf("  %-44s %s, worst %s\n", "  median, thread CPU", Us(stepsCpu.Median).c_str(),
+                Us(stepsCpu.Max).c_str());
+    std::printf("  %-44s %s\n", "CPU of a whole move, game", SpreadText(moveCpu).c_str());
+    std::printf("  %-44s %s\n", "CPU of a whole move, X server", SpreadText(moveServer).c_str());
+
+    std::printf("\nWithout showing anything\n");
+    std::printf("  %-44s %s\n", "board drawing alone (25 stones)", Us(DrawingNs).c_str());
+    std::printf("  %-44s %.1f ns per position (slot lookup alone %.1f ns)\n",
+                "aiming over 640 x 479 positions", AimingNs / PointerPositions,
+                SlotLookupNs / PointerPositions);
+
+    const bool pass = framePass && stepMedianPass && stepWorstPass;
+    std::printf("\nBudgets: %s\n", pass ? "all kept" : "BROKEN");
+    std::fflush(stdout);
     DestroyWindows();
-    return checkBudgets && !budgetsKept ? 1 : 0;
+    return checkBudgets && !pass ? 1 : 0;
 }

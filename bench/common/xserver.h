@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+// An X server of the benchmark's own (Xvfb), on a display number the server
+// picks itself (-displayfd), so that it never meets another program's server
+// on this machine. Stopped when the object goes.
+class TXServer {
+public:
+    // Starts Xvfb with one screen of the given size and 24-bit colour; throws
+    // std::runtime_error when it does not come up within ten seconds.
+    TXServer(int width, int height);
+    ~TXServer();
+    TXServer(const TXServer&) = delete;
+    TXServer& operator=(const TXServer&) = delete;
+
+    // ":N", for DISPLAY.
+    const std::string& Display() const { return Name; }
+    pid_t Pid() const { return Server; }
+    // Processor time the server has used so far (user and system), in ms.
+    double CpuMs() const;
+
+private:
+    pid_t Server = -1;
+    std::string Name;
+};
