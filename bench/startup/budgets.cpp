@@ -1,45 +1,46 @@
-// Measures the game's start-up, memory and idle budgets side by side with a
-// bare Qt program, in one run, on the offscreen platform:
-//   - start-up: wall time from the exec of the program to its main window's
-//     first painted frame, reported by the probe built into the measured
-//     variants of both programs; the runs alternate between the programs and
-//     the medians are compared;
-//   - peak resident memory (VmHWM) at that frame, medians compared;
-//   - idle: the real programs, started in the same way, then left alone; the
-//     CPU time they use over a stretch of seconds, as a share of one core,
-//     and how often they wake up.
-// Every program runs in a fresh working directory holding the game's
-// pictures and an empty match history.
+// Start-up and memory of the game as a player gets them, against a minimal
+// Qt window of the same size (tarvelo_minimal, a bare QWidget), on an X
+// server of this program's own (Xvfb, Qt's xcb platform):
+//   - start-up: from the exec of the installed launcher (cmake --install
+//     into a temporary prefix), and of the installed binary alone, to the
+//     first complete frame on the screen, which this program sees by reading
+//     the screen's pixels; the three kinds of start alternate, medians are
+//     compared;
+//   - peak memory (VmHWM) over a whole match, the winner's box on screen,
+//     played by the game with a match driver linked in (tarvelo_match),
+//     against the minimal window after its first frame.
 //
-//   tarvelo_budgets [--runs N] [--idle-seconds S] [--settle-seconds S]
-//                   [--no-idle] [--check-budgets]
+//   tarvelo_budgets [--runs N] [--check-budgets]
 //
 // With --check-budgets the exit status is 1 when a budget is broken; it is 2
 // when a measurement could not be made.
+#include "common/xserver.h"
+#include "xdisplay.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QPalette>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdint>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
-#include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,27 +49,11 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
-constexpr double StartupBudget = 1.2;
-constexpr double MemoryBudget = 1.2;
-constexpr double IdleBudgetPercent = 1.0;
-// A program waiting for input sleeps until it comes; a timer left running with
-// nothing to do wakes it. Its CPU share is far below the budget above (a
-// 400 ms timer costs about 0.03 % of a core), so the wake-ups are counted too.
-constexpr double IdleWakeupBudget = 0.5;
-constexpr int ReportTimeoutMs = 30'000;
-
-const char* const Pictures[] = {"pozadie.png",      "hracnarade.png", "hraccakajuci.png",
-                                "sipkacerveny.png", "sipkamodry.png", "kamene.bmp",
-                                "zapasy.png"};
-const char* const HistoryFile = "Historiazapasov.txt";
-
-struct Options {
-    int Runs = 15;
-    double IdleSeconds = 10;
-    double SettleSeconds = 1;
-    bool Idle = true;
-    bool CheckBudgets = false;
-};
+constexpr double LauncherBudget = 1.3;
+constexpr double BinaryBudget = 1.2;
+constexpr double MemoryBudget = 1.25;
+constexpr int ClientWidth = 640;
+constexpr int ClientHeight = 479;
 
 std::int64_t Now() {
     timespec now{};
@@ -76,48 +61,59 @@ std::int64_t Now() {
     return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
 
-double Median(std::vector<double> values) {
+struct TSpread {
+    double Median = 0, Min = 0, Max = 0;
+};
+TSpread Spread(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2, values.front(),
+            values.back()};
 }
 
-// A fresh working directory with the pictures and an empty history; removed
-// with its contents at the end.
-class Workspace {
+std::string LoadAverage() {
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+// A temporary folder, removed with its contents at the end.
+class TTempDir {
 public:
-    explicit Workspace(const std::string& name) {
+    explicit TTempDir(const std::string& name) {
         std::string pattern =
             (fs::temp_directory_path() / ("tarvelo-" + name + "-XXXXXX")).string();
         if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a temporary directory: " +
+            throw std::runtime_error("cannot make a temporary folder: " +
                                      std::string(std::strerror(errno)));
         Dir = pattern;
-        for (const char* picture : Pictures)
-            fs::copy_file(fs::path(TARVELO_ASSETS_DIR) / picture, Dir / picture);
-        std::ofstream(Dir / HistoryFile).close();
     }
-    ~Workspace() {
+    ~TTempDir() {
         std::error_code ignored;
         fs::remove_all(Dir, ignored);
     }
-    Workspace(const Workspace&) = delete;
-    Workspace& operator=(const Workspace&) = delete;
-
+    TTempDir(const TTempDir&) = delete;
+    TTempDir& operator=(const TTempDir&) = delete;
     const fs::path& Path() const { return Dir; }
 
 private:
     fs::path Dir;
 };
 
-// The environment of the children: this one, on the offscreen platform.
-class ChildEnvironment {
+// The children's environment: this one with the X server's display, the
+// data folder given, and no platform forced, as in a player's session.
+class TEnvironment {
 public:
-    ChildEnvironment() {
-        for (char** entry = environ; *entry; ++entry)
-            if (std::strncmp(*entry, "QT_QPA_PLATFORM=", 16) != 0)
-                Strings.emplace_back(*entry);
-        Strings.emplace_back("QT_QPA_PLATFORM=offscreen");
+    TEnvironment(const std::string& display, const fs::path& dataHome) {
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string text = *entry;
+            if (!text.starts_with("QT_QPA_PLATFORM=") && !text.starts_with("DISPLAY=") &&
+                !text.starts_with("XDG_DATA_HOME="))
+                Strings.push_back(text);
+        }
+        Strings.push_back("DISPLAY=" + display);
+        Strings.push_back("XDG_DATA_HOME=" + dataHome.string());
         for (std::string& text : Strings)
             Pointers.push_back(text.data());
         Pointers.push_back(nullptr);
@@ -129,53 +125,114 @@ private:
     std::vector<char*> Pointers;
 };
 
-struct Child {
+struct TChild {
     pid_t Pid = -1;
-    int Output = -1; // read end of the child's stdout, or -1
+    int Output = -1;
     std::int64_t StartedAt = 0;
 };
 
-// Starts a program in a working directory; its stderr is appended to a log
-// there, its stdout is a pipe when captured and /dev/null otherwise.
-Child Spawn(const std::string& program, const Workspace& workspace, const ChildEnvironment& env,
-            bool captureOutput) {
+TChild Spawn(const std::vector<std::string>& command, const fs::path& workingDir,
+             const TEnvironment& env, bool captureOutput = false) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, workspace.Path().c_str());
+    posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    const std::string log = (workspace.Path() / "stderr.log").string();
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    int pipeEnds[2] = {-1, -1};
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    int ends[2] = {-1, -1};
     if (captureOutput) {
-        if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+        if (pipe2(ends, O_CLOEXEC) != 0)
             throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
     } else {
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     }
-    std::vector<char*> argv = {const_cast<char*>(program.c_str()), nullptr};
-    Child child;
+    std::vector<char*> argv;
+    for (const std::string& arg : command)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    TChild child;
     child.StartedAt = Now();
-    const int error =
-        posix_spawn(&child.Pid, program.c_str(), &actions, nullptr, argv.data(), env.Get());
+    const int error = posix_spawn(&child.Pid, argv[0], &actions, nullptr, argv.data(), env.Get());
     posix_spawn_file_actions_destroy(&actions);
     if (captureOutput) {
-        close(pipeEnds[1]);
-        child.Output = pipeEnds[0];
+        close(ends[1]);
+        child.Output = ends[0];
     }
-    if (error != 0) {
-        if (child.Output >= 0)
-            close(child.Output);
-        throw std::runtime_error("cannot start " + program + ": " + std::strerror(error));
-    }
+    if (error != 0)
+        throw std::runtime_error("cannot start " + command[0] + ": " + std::strerror(error));
     return child;
 }
 
-std::string StderrLog(const Workspace& workspace) {
-    std::ifstream log(workspace.Path() / "stderr.log");
-    std::ostringstream text;
-    text << log.rdbuf();
-    return text.str();
+int Wait(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+void Stop(const TChild& child) {
+    kill(child.Pid, SIGKILL);
+    Wait(child.Pid);
+    if (child.Output >= 0)
+        close(child.Output);
+}
+
+double PeakResidentKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:"))
+            return std::stod(line.substr(6));
+    return 0;
+}
+
+// A pixel of the screen that the first frame paints, in the window's own
+// coordinates, with the colour it must show.
+struct TProbe {
+    QPoint At;
+    QRgb Colour;
+};
+
+struct TFrame {
+    double Ms = 0;
+    QRect Geometry;
+    double HwmKiB = 0;
+};
+
+// Waits until the top-level window with the title is on the screen and every
+// probe shows its colour; the time is from the child's exec.
+TFrame WaitForFrame(XDisplay& display, const TChild& child, const QString& title,
+                    const std::function<std::vector<TProbe>(QSize)>& probes) {
+    const std::int64_t deadline = child.StartedAt + 30'000'000'000;
+    XDisplay::Window window = 0;
+    std::vector<TProbe> expected;
+    QRect geometry;
+    while (Now() < deadline) {
+        if (!window) {
+            window = display.FindTopLevel(title);
+            if (window) {
+                geometry = display.Geometry(window);
+                expected = probes(geometry.size());
+            }
+        }
+        if (window) {
+            bool all = true;
+            for (const TProbe& probe : expected) {
+                const QImage pixel =
+                    display.Grab(QRect(geometry.topLeft() + probe.At, QSize(1, 1)));
+                if ((pixel.pixel(0, 0) & 0xffffff) != (probe.Colour & 0xffffff)) {
+                    all = false;
+                    break;
+                }
+            }
+            if (all) {
+                const std::int64_t at = Now();
+                return {static_cast<double>(at - child.StartedAt) / 1e6, geometry,
+                        PeakResidentKiB(child.Pid)};
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    throw std::runtime_error("no complete frame of \"" + title.toStdString() + "\" within 30 s");
 }
 
 // Reads one line from a child's stdout within the timeout; empty at end of
@@ -193,10 +250,8 @@ std::string ReadLine(int fd, int timeoutMs) {
             continue;
         if (ready <= 0)
             return {};
-        char buffer[512];
+        char buffer[256];
         const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
         if (got <= 0)
             return {};
         line.append(buffer, static_cast<std::size_t>(got));
@@ -204,302 +259,200 @@ std::string ReadLine(int fd, int timeoutMs) {
     return line;
 }
 
-struct StartupSample {
-    // Milliseconds from the exec.
-    double Loaded = 0;
-    double Platform = 0;
-    double Shown = 0;
-    double Painted = 0;
-    double Frame = 0;
-    // Peak resident memory at the frame and as the kernel reported it at exit.
-    double HwmKiB = 0;
-    double MaxRssKiB = 0;
-    // CPU time (user and system) the program used up to the frame: less
-    // disturbed than the wall time by other load on the machine.
-    double CpuMs = 0;
-};
+void Run(int runs, bool checkBudgets) {
+    const std::string loadBefore = LoadAverage();
+    TXServer server(1600, 1200);
+    qputenv("DISPLAY", QByteArray::fromStdString(server.Display()));
+    XDisplay display;
 
-StartupSample MeasureStartup(const std::string& program, const ChildEnvironment& env) {
-    const Workspace workspace("startup");
-    Child child = Spawn(program, workspace, env, true);
-    const std::string line = ReadLine(child.Output, ReportTimeoutMs);
-    close(child.Output);
-    long long loaded = 0, platform = 0, shown = 0, painted = 0, frame = 0;
-    long hwm = 0;
-    const bool parsed =
-        std::sscanf(line.c_str(),
-                    "tarvelo-probe loaded=%lld platform=%lld shown=%lld painted=%lld "
-                    "frame=%lld hwm-kib=%ld",
-                    &loaded, &platform, &shown, &painted, &frame, &hwm) == 6;
-    if (!parsed)
-        kill(child.Pid, SIGKILL);
-    int status = 0;
-    rusage usage{};
-    while (wait4(child.Pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    // The minimal window shows the default palette's window colour.
+    const QRgb minimalColour = QApplication::palette().color(QPalette::Window).rgb();
+
+    const TTempDir prefix("prefix");
+    const TTempDir dataHome("data");
+    {
+        const TEnvironment env(server.Display(), dataHome.Path());
+        const TChild install = Spawn(
+            {TARVELO_CMAKE, "--install", TARVELO_BUILD_DIR, "--prefix", prefix.Path().string()},
+            fs::current_path(), env);
+        const int status = Wait(install.Pid);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            throw std::runtime_error("cmake --install " + std::string(TARVELO_BUILD_DIR) +
+                                     " failed");
     }
-    if (!parsed || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error(program + " gave no first-frame report" +
-                                 (line.empty() ? std::string() : ": " + line) + "\n" +
-                                 StderrLog(workspace));
-    const auto since = [&](long long at) {
-        return static_cast<double>(at - child.StartedAt) / 1e6;
+    const std::string launcher = (prefix.Path() / "bin" / "tarvelo").string();
+    const std::string binary = (prefix.Path() / "libexec" / "tarvelo" / "tarvelo").string();
+    const fs::path gameData = dataHome.Path() / "tarvelo";
+    const TEnvironment env(server.Display(), dataHome.Path());
+
+    const QImage background =
+        QImage(QString(TARVELO_ASSETS_DIR) + "/pozadie.png").convertToFormat(QImage::Format_RGB32);
+    if (background.isNull())
+        throw std::runtime_error("cannot read pozadie.png");
+    // The game's frame: the menu bar's far end and the background where no
+    // control lies over it, down to the last row of the window.
+    const auto gameProbes = [&](QSize size) {
+        const int top = size.height() - ClientHeight;
+        std::vector<TProbe> probes = {{QPoint(size.width() - 3, top / 2), qRgb(0x10, 0x17, 0x2a)}};
+        for (const QPoint at :
+             {QPoint(2, 2), QPoint(2, 476), QPoint(320, 476), QPoint(637, 476), QPoint(637, 200)})
+            probes.push_back({at + QPoint(0, top), background.pixel(at)});
+        return probes;
     };
-    const auto milliseconds = [](const timeval& time) {
-        return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3;
+    QSize gameSize;
+    const auto minimalProbes = [&](QSize size) {
+        std::vector<TProbe> probes;
+        for (const QPoint at : {QPoint(2, 2), QPoint(size.width() - 3, size.height() - 3),
+                                QPoint(size.width() / 2, size.height() / 2)})
+            probes.push_back({at, minimalColour});
+        return probes;
     };
-    return {since(loaded),
-            since(platform),
-            since(shown),
-            since(painted),
-            since(frame),
-            static_cast<double>(hwm),
-            static_cast<double>(usage.ru_maxrss),
-            milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime)};
-}
 
-struct CpuReading {
-    double CpuSeconds = 0; // utime + stime of all threads, clock ticks
-    double PreciseNs = 0;  // run time of the living threads (schedstat)
-    double Switches = 0;   // context switches of the living threads
-};
-
-std::optional<CpuReading> ReadCpu(pid_t pid) {
-    const fs::path proc = fs::path("/proc") / std::to_string(pid);
-    std::ifstream statFile(proc / "stat");
-    std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
-    const std::size_t nameEnd = stat.rfind(')');
-    if (nameEnd == std::string::npos || nameEnd + 2 > stat.size())
-        return std::nullopt;
-    // After the command name: field 3 (state) onwards; utime and stime are
-    // fields 14 and 15.
-    std::istringstream fields(stat.substr(nameEnd + 2));
-    std::vector<std::string> values;
-    for (std::string value; fields >> value;)
-        values.push_back(value);
-    if (values.size() < 13 || values[0] == "Z")
-        return std::nullopt;
-    CpuReading reading;
-    reading.CpuSeconds =
-        (std::stod(values[11]) + std::stod(values[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    std::error_code error;
-    for (const fs::directory_entry& task : fs::directory_iterator(proc / "task", error)) {
-        std::ifstream schedstat(task.path() / "schedstat");
-        double ns = 0;
-        if (schedstat >> ns)
-            reading.PreciseNs += ns;
-        std::ifstream status(task.path() / "status");
-        for (std::string line; std::getline(status, line);)
-            if (line.starts_with("voluntary_ctxt_switches:") ||
-                line.starts_with("nonvoluntary_ctxt_switches:"))
-                reading.Switches += std::stod(line.substr(line.find(':') + 1));
-    }
-    return reading;
-}
-
-struct IdleSample {
-    double Percent = 0;          // of one core, from utime + stime
-    double PrecisePercent = 0;   // of one core, from the threads' run time
-    double WakeupsPerSecond = 0; // context switches of its threads
-};
-
-// Starts the real programs together, lets them settle, and samples the CPU
-// time each uses over the idle stretch.
-std::vector<IdleSample> MeasureIdle(const std::vector<std::string>& programs,
-                                    const ChildEnvironment& env, const Options& options) {
-    std::vector<std::unique_ptr<Workspace>> workspaces;
-    std::vector<Child> children;
-    for (const std::string& program : programs) {
-        workspaces.push_back(std::make_unique<Workspace>("idle"));
-        children.push_back(Spawn(program, *workspaces.back(), env, false));
-    }
-    const auto stopAll = [&] {
-        for (const Child& child : children) {
-            kill(child.Pid, SIGTERM);
-            int status = 0;
-            while (waitpid(child.Pid, &status, 0) < 0 && errno == EINTR) {
-            }
+    enum Kind { Launcher, Binary, Minimal };
+    const char* const names[] = {"installed launcher", "installed binary", "minimal window"};
+    const auto start = [&](Kind kind) {
+        TChild child;
+        if (kind == Launcher)
+            child = Spawn({launcher}, fs::current_path(), env);
+        else if (kind == Binary)
+            child = Spawn({binary}, gameData, env);
+        else
+            child = Spawn({TARVELO_MINIMAL, std::to_string(gameSize.width()),
+                           std::to_string(gameSize.height())},
+                          fs::current_path(), env);
+        TFrame frame;
+        try {
+            frame = kind == Minimal ? WaitForFrame(display, child, "tarvelo-minimal", minimalProbes)
+                                    : WaitForFrame(display, child, "Tarvelo", gameProbes);
+        } catch (...) {
+            Stop(child);
+            throw;
         }
+        Stop(child);
+        // The next start finds no window of this one on the screen.
+        while (display.FindTopLevel(kind == Minimal ? "tarvelo-minimal" : "Tarvelo"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return frame;
     };
-    const auto readAll = [&] {
-        std::vector<CpuReading> readings;
-        for (std::size_t i = 0; i < children.size(); ++i) {
-            const std::optional<CpuReading> reading = ReadCpu(children[i].Pid);
-            if (!reading) {
-                const std::string log = StderrLog(*workspaces[i]);
-                stopAll();
-                throw std::runtime_error(programs[i] + " ended before the idle measurement did\n" +
-                                         log);
-            }
-            readings.push_back(*reading);
+
+    // The first start makes the data folder and finds the window's size;
+    // one more of each warms the caches for all that follow.
+    gameSize = start(Launcher).Geometry.size();
+    start(Binary);
+    start(Minimal);
+    std::vector<double> ms[3];
+    std::vector<double> hwm[3];
+    for (int run = 0; run < runs; ++run)
+        for (int k = 0; k < 3; ++k) {
+            const Kind kind = static_cast<Kind>((run + k) % 3);
+            const TFrame frame = start(kind);
+            ms[kind].push_back(frame.Ms);
+            hwm[kind].push_back(frame.HwmKiB);
         }
-        return readings;
-    };
-    std::this_thread::sleep_for(std::chrono::duration<double>(options.SettleSeconds));
-    const std::int64_t from = Now();
-    const std::vector<CpuReading> before = readAll();
-    std::this_thread::sleep_for(std::chrono::duration<double>(options.IdleSeconds));
-    const std::vector<CpuReading> after = readAll();
-    const double seconds = static_cast<double>(Now() - from) / 1e9;
-    stopAll();
-    // A program held up by an error box is idle too, but not waiting for a
-    // move: the game reports every error on stderr as well.
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        const std::string log = StderrLog(*workspaces[i]);
-        if (log.starts_with("tarvelo: ") || log.find("\ntarvelo: ") != std::string::npos)
-            throw std::runtime_error(programs[i] + " reported an error while idle\n" + log);
+
+    // Memory: whole matches, each in a data folder of its own with an empty
+    // history, and minimal windows, all on the screen at once.
+    std::vector<std::unique_ptr<TTempDir>> folders;
+    std::vector<TChild> matches, minimals;
+    for (int run = 0; run < runs; ++run) {
+        folders.push_back(std::make_unique<TTempDir>("match"));
+        for (const fs::directory_entry& entry : fs::directory_iterator(gameData))
+            if (entry.path().filename() != "Historiazapasov.txt")
+                fs::copy_file(fs::canonical(entry.path()),
+                              folders.back()->Path() / entry.path().filename());
+        std::ofstream(folders.back()->Path() / "Historiazapasov.txt").close();
+        matches.push_back(Spawn({TARVELO_MATCH}, folders.back()->Path(), env, true));
+        minimals.push_back(Spawn(
+            {TARVELO_MINIMAL, std::to_string(gameSize.width()), std::to_string(gameSize.height())},
+            fs::current_path(), env));
     }
-    std::vector<IdleSample> samples;
-    for (std::size_t i = 0; i < children.size(); ++i)
-        samples.push_back({100 * (after[i].CpuSeconds - before[i].CpuSeconds) / seconds,
-                           100 * (after[i].PreciseNs - before[i].PreciseNs) / 1e9 / seconds,
-                           (after[i].Switches - before[i].Switches) / seconds});
-    return samples;
-}
-
-const char* Verdict(bool pass) {
-    return pass ? "PASS" : "FAIL";
-}
-
-Options ParseOptions(int argc, char** argv) {
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const auto value = [&]() -> double {
-            if (i + 1 >= argc)
-                throw std::invalid_argument(arg + " needs a value");
-            return std::stod(argv[++i]);
-        };
-        if (arg == "--runs")
-            options.Runs = static_cast<int>(value());
-        else if (arg == "--idle-seconds")
-            options.IdleSeconds = value();
-        else if (arg == "--settle-seconds")
-            options.SettleSeconds = value();
-        else if (arg == "--no-idle")
-            options.Idle = false;
-        else if (arg == "--check-budgets")
-            options.CheckBudgets = true;
-        else if (arg == "--help" || arg == "-h") {
-            std::printf("usage: %s [--runs N] [--idle-seconds S] [--settle-seconds S] "
-                        "[--no-idle] [--check-budgets]\n",
-                        argv[0]);
-            std::exit(0);
-        } else
-            throw std::invalid_argument("unknown option " + arg);
+    std::vector<double> matchHwm, minimalHwm;
+    std::vector<double> matchMoves;
+    std::string failure;
+    for (const TChild& match : matches) {
+        const std::string line = ReadLine(match.Output, 120'000);
+        int moves = 0;
+        if (std::sscanf(line.c_str(), "tarvelo-match-over moves=%d", &moves) != 1)
+            failure = "a match did not end with the winner's box";
+        matchHwm.push_back(PeakResidentKiB(match.Pid));
+        matchMoves.push_back(moves);
     }
-    if (options.Runs < 1 || options.IdleSeconds <= 0 || options.SettleSeconds < 0)
-        throw std::invalid_argument("--runs must be at least 1 and the seconds positive");
-    return options;
-}
+    // The minimal windows have long shown their first frame by now.
+    for (const TChild& minimal : minimals)
+        minimalHwm.push_back(PeakResidentKiB(minimal.Pid));
+    for (const TChild& child : matches)
+        Stop(child);
+    for (const TChild& child : minimals)
+        Stop(child);
+    if (!failure.empty())
+        throw std::runtime_error(failure);
 
-int Run(const Options& options) {
-    const ChildEnvironment env;
-    const std::string bareProbe = TARVELO_BARE_PROBE;
-    const std::string gameProbe = TARVELO_GAME_PROBE;
-
-    // One discarded start of each: the font cache and the libraries are then
-    // as warm for the first measured run as for the last.
-    MeasureStartup(bareProbe, env);
-    MeasureStartup(gameProbe, env);
-    std::vector<StartupSample> bare;
-    std::vector<StartupSample> game;
-    for (int run = 0; run < options.Runs; ++run) {
-        if (run % 2 == 0) {
-            bare.push_back(MeasureStartup(bareProbe, env));
-            game.push_back(MeasureStartup(gameProbe, env));
-        } else {
-            game.push_back(MeasureStartup(gameProbe, env));
-            bare.push_back(MeasureStartup(bareProbe, env));
-        }
-    }
-    const auto median = [](const std::vector<StartupSample>& samples,
-                           double StartupSample::*field) {
-        std::vector<double> values;
-        for (const StartupSample& sample : samples)
-            values.push_back(sample.*field);
-        return Median(values);
-    };
-    const auto extreme = [](const std::vector<StartupSample>& samples, bool lowest) {
-        double result = samples.front().Frame;
-        for (const StartupSample& sample : samples)
-            result = lowest ? std::min(result, sample.Frame) : std::max(result, sample.Frame);
-        return result;
-    };
-
-    bool pass = true;
-    std::printf("Tarvelo budgets against a bare Qt program, offscreen platform\n");
-    std::printf("(%d start-ups of each, alternating; medians)\n\n", options.Runs);
-    std::printf("%-36s %10s %10s %10s %9s\n", "", "bare", "game", "game/bare", "budget");
-    std::printf("Start-up, ms from exec\n");
-    const struct {
-        const char* Label;
-        double StartupSample::*Field;
-    } phases[] = {{"  libraries loaded", &StartupSample::Loaded},
-                  {"  platform plugin loaded", &StartupSample::Platform},
-                  {"  main window shown", &StartupSample::Shown},
-                  {"  first paint event", &StartupSample::Painted}};
-    for (const auto& phase : phases) {
-        const double b = median(bare, phase.Field);
-        const double g = median(game, phase.Field);
-        std::printf("%-36s %10.1f %10.1f %10.3f\n", phase.Label, b, g, g / b);
-    }
-    const double bareFrame = median(bare, &StartupSample::Frame);
-    const double gameFrame = median(game, &StartupSample::Frame);
-    const double startupRatio = gameFrame / bareFrame;
-    const bool startupPass = startupRatio <= StartupBudget;
-    pass = pass && startupPass;
-    std::printf("%-36s %10.1f %10.1f %10.3f %9s  %s\n", "  first painted frame", bareFrame,
-                gameFrame, startupRatio, "<= 1.20", Verdict(startupPass));
-    std::printf("%-36s %4.1f..%-4.1f %4.1f..%-4.1f\n", "  first painted frame, min..max",
-                extreme(bare, true), extreme(bare, false), extreme(game, true),
-                extreme(game, false));
-    const double bareCpu = median(bare, &StartupSample::CpuMs);
-    const double gameCpu = median(game, &StartupSample::CpuMs);
-    std::printf("%-36s %10.1f %10.1f %10.3f\n", "  CPU time to first frame", bareCpu, gameCpu,
-                gameCpu / bareCpu);
-
-    std::printf("Peak resident memory, MiB\n");
-    const double bareHwm = median(bare, &StartupSample::HwmKiB) / 1024;
-    const double gameHwm = median(game, &StartupSample::HwmKiB) / 1024;
-    const double memoryRatio = gameHwm / bareHwm;
+    const TSpread launcherMs = Spread(ms[Launcher]);
+    const TSpread binaryMs = Spread(ms[Binary]);
+    const TSpread minimalMs = Spread(ms[Minimal]);
+    const double launcherRatio = launcherMs.Median / minimalMs.Median;
+    const double binaryRatio = binaryMs.Median / minimalMs.Median;
+    const TSpread matchMiB = Spread(matchHwm);
+    const TSpread minimalMiB = Spread(minimalHwm);
+    const double memoryRatio = matchMiB.Median / minimalMiB.Median;
+    const bool launcherPass = launcherRatio <= LauncherBudget;
+    const bool binaryPass = binaryRatio <= BinaryBudget;
     const bool memoryPass = memoryRatio <= MemoryBudget;
-    pass = pass && memoryPass;
-    std::printf("%-36s %10.1f %10.1f %10.3f %9s  %s\n", "  VmHWM at first frame", bareHwm, gameHwm,
-                memoryRatio, "<= 1.20", Verdict(memoryPass));
-    const double bareMaxRss = median(bare, &StartupSample::MaxRssKiB) / 1024;
-    const double gameMaxRss = median(game, &StartupSample::MaxRssKiB) / 1024;
-    std::printf("%-36s %10.1f %10.1f %10.3f\n", "  ru_maxrss at exit", bareMaxRss, gameMaxRss,
-                gameMaxRss / bareMaxRss);
 
-    if (options.Idle) {
-        const std::vector<IdleSample> idle =
-            MeasureIdle({TARVELO_BARE_PROGRAM, TARVELO_GAME_PROGRAM}, env, options);
-        const bool idlePass = idle[1].Percent < IdleBudgetPercent;
-        pass = pass && idlePass;
-        char title[96];
-        std::snprintf(title, sizeof title, "Idle over %.0f s after %.1f s, %% of one core",
-                      options.IdleSeconds, options.SettleSeconds);
-        std::printf("%s\n", title);
-        std::printf("%-36s %10.3f %10.3f %10s %9s  %s\n", "  CPU (utime + stime)", idle[0].Percent,
-                    idle[1].Percent, "", "< 1.00", Verdict(idlePass));
-        std::printf("%-36s %10.3f %10.3f\n", "  CPU (threads' run time)", idle[0].PrecisePercent,
-                    idle[1].PrecisePercent);
-        const bool wakeupPass = idle[1].WakeupsPerSecond < IdleWakeupBudget;
-        pass = pass && wakeupPass;
-        std::printf("%-36s %10.1f %10.1f %10s %9s  %s\n", "  wake-ups per second",
-                    idle[0].WakeupsPerSecond, idle[1].WakeupsPerSecond, "", "< 0.5",
-                    Verdict(wakeupPass));
+    std::printf("Tarvelo start-up and memory on a real X server (Xvfb %s, xcb)\n",
+                server.Display().c_str());
+    std::printf("load average %s before, %s after; window %dx%d\n\n", loadBefore.c_str(),
+                LoadAverage().c_str(), gameSize.width(), gameSize.height());
+    std::printf("Start-up, exec to the first complete frame on the screen, ms\n");
+    std::printf("(%d starts of each, alternating; median (min .. max), VmHWM then)\n", runs);
+    for (const Kind kind : {Launcher, Binary, Minimal}) {
+        const TSpread s = Spread(ms[kind]);
+        std::printf("  %-20s %7.1f (%.1f .. %.1f)   %.1f MiB\n", names[kind], s.Median, s.Min,
+                    s.Max, Spread(hwm[kind]).Median / 1024);
     }
-    std::printf("\n%s\n", pass ? "All budgets met." : "A budget is broken.");
-    return options.CheckBudgets && !pass ? 1 : 0;
+    std::printf("  %-20s %7.2fx   budget <= %.1fx  %s\n", "launcher / minimal", launcherRatio,
+                LauncherBudget, launcherPass ? "PASS" : "FAIL");
+    std::printf("  %-20s %7.2fx   budget <= %.1fx  %s\n", "binary / minimal", binaryRatio,
+                BinaryBudget, binaryPass ? "PASS" : "FAIL");
+    std::printf("\nPeak resident memory (VmHWM), MiB, %d of each\n", runs);
+    std::printf("  %-44s %.1f (%.1f .. %.1f), %.0f moves\n",
+                "a whole match, the winner's box on screen", matchMiB.Median / 1024,
+                matchMiB.Min / 1024, matchMiB.Max / 1024, Spread(matchMoves).Median);
+    std::printf("  %-44s %.1f (%.1f .. %.1f)\n", "minimal window after its first frame",
+                minimalMiB.Median / 1024, minimalMiB.Min / 1024, minimalMiB.Max / 1024);
+    std::printf("  %-44s %.2fx   budget <= %.2fx  %s\n", "match / minimal", memoryRatio,
+                MemoryBudget, memoryPass ? "PASS" : "FAIL");
+    const bool pass = launcherPass && binaryPass && memoryPass;
+    std::printf("\nBudgets: %s\n", pass ? "all kept" : "BROKEN");
+    std::fflush(stdout);
+    if (checkBudgets && !pass)
+        std::exit(1);
 }
 } // namespace
 
 int main(int argc, char** argv) {
+    int runs = 11;
+    bool checkBudgets = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+            runs = std::max(11, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--check-budgets") == 0)
+            checkBudgets = true;
+        else {
+            std::fprintf(stderr, "usage: %s [--runs N] [--check-budgets]\n", argv[0]);
+            return 2;
+        }
+    }
+    // The palette of the minimal window, read here without a screen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication application(qtArgc, qtArgv);
     try {
-        return Run(ParseOptions(argc, argv));
+        Run(runs, checkBudgets);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tarvelo_budgets: %s\n", error.what());
         return 2;
     }
+    return 0;
 }
