@@ -484,7 +484,7 @@ const char* Verdict(bool pass) {
 int main(int argc, char** argv) {
     bool checkBudgets = false;
     bool stretches = false;
-    int frames = 41;
+    int frames = 101;
     int moves = 11;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {

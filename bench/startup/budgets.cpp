@@ -8,7 +8,9 @@
 //     compared;
 //   - peak memory (VmHWM) over a whole match, the winner's box on screen,
 //     played by the game with a match driver linked in (tarvelo_match),
-//     against the minimal window after its first frame.
+//     against the minimal window after its first frame;
+//   - idle: the CPU time the installed game uses over ten seconds left
+//     alone, as a share of one core, and how often it wakes up.
 //
 //   tarvelo_budgets [--runs N] [--check-budgets]
 //
@@ -52,6 +54,12 @@ namespace {
 constexpr double LauncherBudget = 1.3;
 constexpr double BinaryBudget = 1.2;
 constexpr double MemoryBudget = 1.25;
+constexpr double IdleBudgetPercent = 1.0;
+// A program waiting for input sleeps until it comes; a timer left running with
+// nothing to do wakes it. Its CPU share is far below the budget above (a
+// 400 ms timer costs about 0.03 % of a core), so the wake-ups are counted too.
+constexpr double IdleWakeupBudget = 0.5;
+constexpr double IdleSeconds = 10;
 constexpr int ClientWidth = 640;
 constexpr int ClientHeight = 479;
 
@@ -183,6 +191,30 @@ double PeakResidentKiB(pid_t pid) {
         if (line.starts_with("VmHWM:"))
             return std::stod(line.substr(6));
     return 0;
+}
+
+// Processor time (ns, from the scheduler's accounting) and context switches
+// of every thread of a process so far.
+struct TCpu {
+    double Ns = 0;
+    double Switches = 0;
+};
+TCpu ReadCpu(pid_t pid) {
+    TCpu cpu;
+    std::error_code error;
+    const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
+    for (const fs::directory_entry& task : fs::directory_iterator(tasks, error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        double ns = 0;
+        if (schedstat >> ns)
+            cpu.Ns += ns;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("voluntary_ctxt_switches:") ||
+                line.starts_with("nonvoluntary_ctxt_switches:"))
+                cpu.Switches += std::stod(line.substr(line.find(':') + 1));
+    }
+    return cpu;
 }
 
 // A pixel of the screen that the first frame paints, in the window's own
@@ -387,6 +419,33 @@ void Run(int runs, bool checkBudgets) {
     if (!failure.empty())
         throw std::runtime_error(failure);
 
+    // Idle: the installed game and the minimal window, both up and left
+    // alone after a second to settle.
+    TChild idleGame = Spawn({binary}, gameData, env);
+    TChild idleMinimal = Spawn(
+        {TARVELO_MINIMAL, std::to_string(gameSize.width()), std::to_string(gameSize.height())},
+        fs::current_path(), env);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::int64_t idleFrom = Now();
+    const TCpu gameBefore = ReadCpu(idleGame.Pid);
+    const TCpu minimalBefore = ReadCpu(idleMinimal.Pid);
+    std::this_thread::sleep_for(std::chrono::duration<double>(IdleSeconds));
+    const TCpu gameAfter = ReadCpu(idleGame.Pid);
+    const TCpu minimalAfter = ReadCpu(idleMinimal.Pid);
+    const double idleSeconds = static_cast<double>(Now() - idleFrom) / 1e9;
+    const bool idleAlive = kill(idleGame.Pid, 0) == 0;
+    Stop(idleGame);
+    Stop(idleMinimal);
+    if (!idleAlive)
+        throw std::runtime_error("the game ended before the idle measurement did");
+    const double gameIdlePercent = 100 * (gameAfter.Ns - gameBefore.Ns) / 1e9 / idleSeconds;
+    const double minimalIdlePercent =
+        100 * (minimalAfter.Ns - minimalBefore.Ns) / 1e9 / idleSeconds;
+    const double gameWakeups = (gameAfter.Switches - gameBefore.Switches) / idleSeconds;
+    const double minimalWakeups = (minimalAfter.Switches - minimalBefore.Switches) / idleSeconds;
+    const bool idlePass = gameIdlePercent < IdleBudgetPercent;
+    const bool wakeupPass = gameWakeups < IdleWakeupBudget;
+
     const TSpread launcherMs = Spread(ms[Launcher]);
     const TSpread binaryMs = Spread(ms[Binary]);
     const TSpread minimalMs = Spread(ms[Minimal]);
@@ -422,7 +481,13 @@ void Run(int runs, bool checkBudgets) {
                 minimalMiB.Median / 1024, minimalMiB.Min / 1024, minimalMiB.Max / 1024);
     std::printf("  %-44s %.2fx   budget <= %.2fx  %s\n", "match / minimal", memoryRatio,
                 MemoryBudget, memoryPass ? "PASS" : "FAIL");
-    const bool pass = launcherPass && binaryPass && memoryPass;
+    std::printf("\nIdle over %.0f s after 1 s, the installed binary and the minimal window\n",
+                IdleSeconds);
+    std::printf("  %-44s %.3f and %.3f   budget < %.1f  %s\n", "CPU, % of one core",
+                gameIdlePercent, minimalIdlePercent, IdleBudgetPercent, idlePass ? "PASS" : "FAIL");
+    std::printf("  %-44s %.1f and %.1f   budget < %.1f  %s\n", "wake-ups per second", gameWakeups,
+                minimalWakeups, IdleWakeupBudget, wakeupPass ? "PASS" : "FAIL");
+    const bool pass = launcherPass && binaryPass && memoryPass && idlePass && wakeupPass;
     std::printf("\nBudgets: %s\n", pass ? "all kept" : "BROKEN");
     std::fflush(stdout);
     if (checkBudgets && !pass)
