@@ -22,7 +22,9 @@ TForm1::TForm1(QWidget* parent)
     SetLook(Label3, "Times New Roman", 20, Qt::red);
     SetLook(Label4, "Times New Roman", 20, Qt::cyan);
     SetLook(Label5, "Arial Narrow", 23, Qt::red);
-    for (QLabel* label : {Label1, Label2, Label3, Label4, Label5})
+    // The move clock stays hidden until a move limit shows it, and whatever
+    // shows it sets its text, which sizes it: its font is not loaded before.
+    for (QLabel* label : {Label1, Label2, Label3, Label4})
         label->adjustSize();
     Timer1->SetInterval(400);
     Timer2->SetInterval(1000);
