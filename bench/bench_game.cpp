@@ -21,6 +21,7 @@
 // one line per tick or paint, the pauses' stretches marked "p").
 // With --check-budgets the exit status is 1 when a budget is broken, 2 when
 // a measurement could not be made.
+#include "common/chainmove.h"
 #include "common/xserver.h"
 #include "testsupport.h"
 #include "toolkit/tlabel.h"
@@ -76,16 +77,6 @@ TBoard AfterRun(const TBoard& board) {
     return after;
 }
 
-// A full, settled board without a run. A stone of type 1 dropped into the
-// full column 2 (slot 7) pushes the column down by one, and four runs follow
-// one from the fall of the other. At chain depths 1 to 4 they earn
-// 20 + 20 + 60 + 160 points, and each pauses twice.
-constexpr const char* ChainBoard = "52036/21612/56500/34131/11030";
-constexpr int ChainSlot = 7;
-constexpr int ChainStone = 1;
-constexpr const char* ChainResult = "...../5...6/22..2/566.1/345.0";
-constexpr int ChainPoints = 260;
-constexpr int ChainRuns = 4;
 
 double ThreadCpuNs() {
     timespec now{};

@@ -1,14 +1,15 @@
 // Linked into the game beside its own main(), unchanged, this file plays
 // one whole match once the main window is up: before each move of player 1
-// it sets up a board on which the move sets off a chain of four runs (260
-// points), player 2 pushes in from slot 14 on whatever board is left, and
-// every move starts with a click and runs on the move timer as in play. When
+// it sets up the benchmarks' chain move (four runs, 260 points), player 2
+// pushes in from slot 14 on whatever board is left, and every move starts
+// with a click and runs on the move timer as in play. When
 // the winner's box has been shown for a moment it prints one line,
 //
 //   tarvelo-match-over moves=N
 //
 // on stdout and leaves the box open, so that the process that started the
 // game can read its peak memory with the box on screen.
+#include "common/chainmove.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -18,10 +19,6 @@
 #include <cstdio>
 
 namespace {
-constexpr const char* ChainBoard = "52036/21612/56500/34131/11030";
-constexpr int ChainSlot = 7;
-constexpr int ChainStone = 1;
-
 int Moves = 0;
 int BoxTicks = 0;
 
