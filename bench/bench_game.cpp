@@ -77,7 +77,6 @@ TBoard AfterRun(const TBoard& board) {
     return after;
 }
 
-
 double ThreadCpuNs() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
