@@ -11,11 +11,11 @@
 
 const QString TComputer::Name = QStringLiteral("Počítač");
 
-TComputer::TComputer(TForm1& main, TForm2& settings, int momentMs)
+TComputer::TComputer(TForm1& main, TForm2& settings)
     : Timer(new TTimer(this)), Main(main), Random(main.Platform.TickCount()) {
     SetCaption(Main.Label4, Name);
     settings.Edit2->setText(Name);
-    Timer->SetInterval(momentMs);
+    Timer->SetInterval(MomentMs);
     connect(Timer, &TTimer::OnTimer, this, Handler(this, &TComputer::TimerTimer));
     // Connected after the window's own handlers, so these run once the
     // window has handled the tick or the new game.

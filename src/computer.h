@@ -33,7 +33,7 @@ public:
     // Takes player 2's place in the window's games. Its random generator,
     // which breaks ties between equally good slots, is seeded from the
     // window's clock, as a new board is.
-    TComputer(TForm1& main, TForm2& settings, int momentMs = MomentMs);
+    TComputer(TForm1& main, TForm2& settings);
     ~TComputer() override;
     TComputer(const TComputer&) = delete;
     TComputer& operator=(const TComputer&) = delete;

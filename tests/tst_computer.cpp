@@ -5,6 +5,7 @@
 #include "toolkit/tlabel.h"
 
 #include <QFile>
+#include <QMouseEvent>
 #include <QSet>
 
 #include <memory>
@@ -57,18 +58,39 @@ QString History() {
     return QString::fromUtf8(file.readAll());
 }
 
+// The pointer's events at points of the board image, delivered through the
+// main window to the topmost control there as a real pointer's are, without
+// running the event loop: the computer's timer is real, and no step of these
+// tests lets it fire between the moments the tests end by hand.
+void SendPointer(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    const QPoint local = InWindow(p);
+    QMouseEvent event(type, local, local, Form1->mapToGlobal(QPointF(local)), button, buttons,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(Form1->windowHandle(), &event);
+}
+
+void SendMoveTo(int x, int y) {
+    SendPointer(QEvent::MouseMove, QPoint(x, y), Qt::NoButton, Qt::NoButton);
+}
+
+void SendClickAt(QPoint p) {
+    SendPointer(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    SendPointer(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+}
+
+void SendClickAt(int x, int y) {
+    SendClickAt(QPoint(x, y));
+}
+
 // The program's windows with the computer in player 2's place, as
-// `tarvelo --computer` makes them. Its moments last far longer than any test
-// here, which ends them by hand; the pointer helpers let the event loop run.
+// `tarvelo --computer` makes them.
 class TComputerGame {
 public:
-    explicit TComputerGame(int momentMs = 24 * 60 * 60 * 1000) : Forms(1) {
-        Computer = std::make_unique<TComputer>(*Form1, *Form2, momentMs);
-    }
+    TComputerGame() : Forms(1) { Computer = std::make_unique<TComputer>(*Form1, *Form2); }
     ~TComputerGame() { Computer.reset(); }
 
-    // One of the computer's moments ends.
-    void Tick() { emit Computer->Timer->OnTimer(); }
+    // One of the computer's moments ends, as its timer's tick ends it.
+    void Tick() { Computer->TimerTimer(); }
 
     // New games from the menu, with the clock's seed going up, until the
     // player asked for moves first; returns that game's seed. The game then
@@ -243,10 +265,10 @@ private slots:
         QVERIFY(THraTestAccess::PlayerOneOnMove(*HRA1));
         QCOMPARE(game.Computer->Phase(), TComputer::TPhase::Idle);
         QVERIFY(!game.Computer->Timer->Enabled());
-        MoveTo(50, 280);
+        SendMoveTo(50, 280);
         QCOMPARE(StoneAt(), SlotAt(1));
         // And after player 1's click and move, the computer's turn again.
-        ClickAt(50, 280);
+        SendClickAt(50, 280);
         EndMove();
         QVERIFY(!THraTestAccess::PlayerOneOnMove(*HRA1));
         QCOMPARE(game.Computer->Phase(), TComputer::TPhase::Thinking);
@@ -258,18 +280,18 @@ private slots:
     void pointerAndClicksIgnoredWhileOnMove() {
         TComputerGame game;
         game.NewGameWith(true);
-        MoveTo(50, 280);
+        SendMoveTo(50, 280);
         QCOMPARE(StoneAt(), SlotAt(14));
-        ClickAt(300, 200);
-        ClickAt(StoneAt() + QPoint(25, 30));
+        SendClickAt(300, 200);
+        SendClickAt(StoneAt() + QPoint(25, 30));
         QVERIFY(!HRA1->KLIK);
         QVERIFY(!Form1->Timer1->Enabled());
 
         game.Tick();
         const int slot = game.Computer->Slot();
-        MoveTo(slot == 1 ? 600 : 50, slot == 1 ? 100 : 280);
+        SendMoveTo(slot == 1 ? 600 : 50, slot == 1 ? 100 : 280);
         QCOMPARE(StoneAt(), SlotAt(slot));
-        ClickAt(300, 200);
+        SendClickAt(300, 200);
         QVERIFY(!Form1->Timer1->Enabled());
         QCOMPARE(game.Computer->Phase(), TComputer::TPhase::Aimed);
     }
@@ -329,7 +351,7 @@ private slots:
         Form2->RadioButton2->setChecked(true);
         Form2->Button1->click();
         game.NewGameWith(false);
-        ClickAt(50, 280);
+        SendClickAt(50, 280);
         ReleaseP();
         EndMove();
         QVERIFY(!Form1->Image6->isHidden());
@@ -388,7 +410,7 @@ private slots:
     void newGameDuringAnInsertion() {
         TComputerGame game;
         game.NewGameWith(false);
-        ClickAt(50, 280);
+        SendClickAt(50, 280);
         QVERIFY(Form1->Timer1->Enabled());
         game.NewGameWith(true);
         QVERIFY(Form1->Timer1->Enabled());
@@ -427,7 +449,7 @@ private slots:
 
         // Player 1 moves; then the clock runs for the computer without its
         // moments ending.
-        ClickAt(50, 280);
+        SendClickAt(50, 280);
         EndMove();
         QCOMPARE(game.Computer->Phase(), TComputer::TPhase::Thinking);
         const int stone = THraTestAccess::StoneType(*HRA1);
@@ -462,8 +484,8 @@ private slots:
         THraTestAccess::SetPoints(*HRA1, 290, 0);
         SetCaption(Form1->Label1, "290");
         TModalCatcher boxes;
-        MoveTo(50, 280);
-        ClickAt(50, 280);
+        SendMoveTo(50, 280);
+        SendClickAt(50, 280);
         EndMove();
         QCOMPARE(boxes.Text(), QString::fromUtf8("Vyhral Hráč1 !!!"));
         QVERIFY(HRA1->KONIEC);
@@ -485,7 +507,7 @@ private slots:
     // On the event loop: the computer's own timer paces the moments and the
     // move cycle's ticks make the move.
     void playsOnTheEventLoop() {
-        TComputerGame game(TComputer::MomentMs);
+        TComputerGame game;
         game.NewGameWith(true);
         QCOMPARE(game.Computer->Timer->Interval(), TComputer::MomentMs);
         QTRY_COMPARE_WITH_TIMEOUT(game.Computer->Phase(), TComputer::TPhase::Aimed, 5000);
