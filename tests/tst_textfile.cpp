@@ -1,4 +1,5 @@
 #include "childprocess.h"
+#include "historyfiles.h"
 #include "toolkit/sysutils.h"
 #include "toolkit/textfile.h"
 
@@ -26,32 +27,7 @@
 
 namespace {
 
-const char* const HistoryName = "Historiazapasov.txt";
 const QByteArray OldHistory = "1 2:0 2\r\n";
-
-std::string Native(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
-QByteArray Bytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll();
-}
-
-bool Put(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
-
-// Everything in a folder, hidden names and dangling links included, so that a
-// temporary file left behind shows up.
-QStringList Entries(const QString& dir) {
-    return QDir(dir).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 // The code of the EInOutError thrown by op, 0 when it throws nothing.
 int ErrorCodeOf(const std::function<void()>& op) {

@@ -7,6 +7,7 @@
 
 #include "childprocess.h"
 #include "faultinjection.h"
+#include "historyfiles.h"
 #include "toolkit/sysutils.h"
 #include "toolkit/textfile.h"
 
@@ -26,30 +27,7 @@
 
 namespace {
 
-const char* const HistoryName = "Historiazapasov.txt";
 const char* const StrayName = ".Historiazapasov.txt.tmp";
-
-std::string Native(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
-QByteArray Bytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll();
-}
-
-bool Put(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
-
-QStringList Entries(const QString& dir) {
-    return QDir(dir).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 QByteArray Lines(const QByteArray& tag, int count) {
     QByteArray bytes;
