@@ -2,11 +2,11 @@
 # that the test starts itself (Xvfb -displayfd), with the pointer moves and
 # the clicks of player 1 given through XTEST.
 if(TARGET tarvelo_xdisplay)
-    add_executable(tst_computerdisplay ${CMAKE_CURRENT_LIST_DIR}/tst_computerdisplay.cpp)
-    target_link_libraries(tst_computerdisplay PRIVATE tarvelo_rules tarvelo_xdisplay
+    add_executable(computerdisplay_check ${CMAKE_CURRENT_LIST_DIR}/computerdisplay_check.cpp)
+    target_link_libraries(computerdisplay_check PRIVATE tarvelo_rules tarvelo_xdisplay
                           tarvelo_warnings)
     add_test(NAME realdisplay_computer
-             COMMAND tst_computerdisplay ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
+             COMMAND computerdisplay_check ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
                      ${CMAKE_COMMAND})
     set_tests_properties(realdisplay_computer PROPERTIES TIMEOUT 300)
 else()

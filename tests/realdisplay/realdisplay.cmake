@@ -65,14 +65,14 @@ endif()
 # The installed game at scale factors 1, 1.5 and 2: every picture at the
 # screen's resolution, and aiming from the physical pixels at scale 2.
 if(TARGET PkgConfig::TARVELO_XCB)
-    add_executable(tst_screenratio
-        ${CMAKE_CURRENT_LIST_DIR}/tst_screenratio.cpp
+    add_executable(screenratio_check
+        ${CMAKE_CURRENT_LIST_DIR}/screenratio_check.cpp
         ${CMAKE_CURRENT_LIST_DIR}/xdisplay.cpp)
-    target_link_libraries(tst_screenratio PRIVATE tarvelo_core Qt6::Gui PkgConfig::TARVELO_XCB
+    target_link_libraries(screenratio_check PRIVATE tarvelo_core Qt6::Gui PkgConfig::TARVELO_XCB
                           tarvelo_warnings)
     add_test(NAME realdisplay_screenratio
              COMMAND xvfb-run -a -s "-screen 0 2560x1600x24"
-                     $<TARGET_FILE:tst_screenratio> ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
+                     $<TARGET_FILE:screenratio_check> ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
                      ${CMAKE_COMMAND})
     set_tests_properties(realdisplay_screenratio PROPERTIES TIMEOUT 120)
 endif()

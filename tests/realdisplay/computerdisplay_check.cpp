@@ -8,7 +8,7 @@
 // must end with the history line naming Počítač, and the game must close;
 // then a second match in the game started again.
 //
-// Usage: tst_computerdisplay <build dir> <source dir> [<cmake>]
+// Usage: computerdisplay_check <build dir> <source dir> [<cmake>]
 // It starts its own Xvfb (-displayfd, no window manager). On failure the
 // last grab is saved as computerdisplay-last.png in the build dir.
 
@@ -621,7 +621,7 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     if (arguments.size() < 3 || arguments.size() > 4) {
-        std::fprintf(stderr, "usage: tst_computerdisplay <build dir> <source dir> [<cmake>]\n");
+        std::fprintf(stderr, "usage: computerdisplay_check <build dir> <source dir> [<cmake>]\n");
         return 2;
     }
     std::unique_ptr<TXvfb> server;

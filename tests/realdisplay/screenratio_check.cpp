@@ -8,7 +8,7 @@
 // physical pixel of the aiming table's edge pixels, which must still aim as
 // the window's own pixel does.
 //
-// Usage: tst_screenratio <build dir> <source dir> [<cmake>]
+// Usage: screenratio_check <build dir> <source dir> [<cmake>]
 // $DISPLAY must name a 24-bit X server without a window manager (xvfb-run).
 // On failure the grabs are saved as screenratio-*.png in the build dir.
 
@@ -437,7 +437,7 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     if (arguments.size() < 3 || arguments.size() > 4) {
-        std::fprintf(stderr, "usage: tst_screenratio <build dir> <source dir> [<cmake>]\n");
+        std::fprintf(stderr, "usage: screenratio_check <build dir> <source dir> [<cmake>]\n");
         return 2;
     }
     std::unique_ptr<Checker> checker;
