@@ -1,9 +1,9 @@
 # Whole matches against the computer in the installed game, on an X server
 # that the test starts itself (Xvfb -displayfd), with the pointer moves and
 # the clicks of player 1 given through XTEST.
-if(TARGET tarvelo_xdisplay)
+if(TARGET tarvelo_checker)
     add_executable(computerdisplay_check ${CMAKE_CURRENT_LIST_DIR}/computerdisplay_check.cpp)
-    target_link_libraries(computerdisplay_check PRIVATE tarvelo_rules tarvelo_xdisplay
+    target_link_libraries(computerdisplay_check PRIVATE tarvelo_rules tarvelo_checker
                           tarvelo_warnings)
     add_test(NAME realdisplay_computer
              COMMAND computerdisplay_check ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}

@@ -13,8 +13,8 @@
 // last grab is saved as computerdisplay-last.png in the build dir.
 
 #include "boardgeometry.h"
+#include "checker.h"
 #include "rules.h"
-#include "xdisplay.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -39,21 +39,7 @@
 
 namespace {
 
-class Failure : public std::runtime_error {
-public:
-    explicit Failure(const QString& text) : std::runtime_error(text.toStdString()) {}
-};
-
-void Say(const QString& line) {
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
-constexpr QSize Client(640, 479);
-constexpr QPoint RedArrowAt(264, 370);
-constexpr QPoint BlueArrowAt(340, 370);
 constexpr int WinningDifference = 300;
-const QString Title = "Tarvelo";
 
 // Where the pointer aims at each slot without standing over a control: left
 // and right of the slot images, and below the board for the columns.
@@ -157,7 +143,7 @@ public:
     int FindClientTop(const QImage& grab) const {
         const QRect band(0, 40, 80, 26);
         const QImage expected = Background.copy(band);
-        for (int top = 0; top + Client.height() <= grab.height(); ++top)
+        for (int top = 0; top + ClientSize.height() <= grab.height(); ++top)
             if (grab.copy(band.translated(0, top)) == expected)
                 return top;
         return -1;
@@ -238,15 +224,7 @@ public:
           Pictures(SourceDir + "/assets") {}
 
     void Run();
-    void Stop() {
-        if (Game.state() != QProcess::NotRunning) {
-            Game.kill();
-            Game.waitForFinished(10000);
-        }
-    }
-    QString Output() {
-        return Game.isOpen() ? QString::fromLocal8Bit(Game.readAll()).trimmed() : "";
-    }
+    QProcess& Process() { return Game; }
     QString SaveLastGrab() const {
         const QString path = BuildDir + "/computerdisplay-last.png";
         return !Last.isNull() && Last.save(path) ? path : QString();
@@ -295,26 +273,12 @@ void Match::Install() {
     QDir().mkpath(Work.filePath("runtime"));
     QFile::setPermissions(Work.filePath("runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QProcess install;
-    install.setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("DESTDIR");
-    install.setProcessEnvironment(environment);
-    install.start(Cmake, {"--install", BuildDir, "--prefix", Prefix});
-    if (!install.waitForFinished(60000) || install.exitStatus() != QProcess::NormalExit ||
-        install.exitCode() != 0)
-        throw Failure("cmake --install failed: " + QString::fromLocal8Bit(install.readAll()));
+    InstallGame(Cmake, BuildDir, Prefix);
 }
 
 void Match::Start() {
-    const QSize screen = X.ScreenSize();
-    X.MovePointer(QPoint(screen.width() - 1, screen.height() - 1));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
-                             "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI",
-                             "QT_STYLE_OVERRIDE", "QT_ENABLE_HIGHDPI_SCALING"})
-        environment.remove(name);
-    environment.insert("QT_QPA_PLATFORM", "xcb");
+    ParkPointer(X);
+    QProcessEnvironment environment = GameEnvironment();
     environment.insert("XDG_DATA_HOME", Data);
     environment.insert("HOME", Work.filePath("home"));
     environment.insert("XDG_RUNTIME_DIR", Work.filePath("runtime"));
@@ -326,7 +290,7 @@ void Match::Start() {
         throw Failure("cannot start the launcher: " + Game.errorString());
 
     QDeadlineTimer deadline(20000);
-    while (!(Window = X.FindTopLevel(Title))) {
+    while (!(Window = X.FindTopLevel(WindowTitle))) {
         if (deadline.hasExpired() || Game.waitForFinished(50))
             throw Failure("no window titled Tarvelo appeared");
     }
@@ -335,7 +299,7 @@ void Match::Start() {
     for (;;) {
         Last = X.Grab(Area);
         ClientTop = Pictures.FindClientTop(Last);
-        if (ClientTop >= 0 && Last.height() - ClientTop == Client.height())
+        if (ClientTop >= 0 && Last.height() - ClientTop == ClientSize.height())
             break;
         if (deadline.hasExpired())
             throw Failure("the window shows no client area of 640 by 479");
@@ -349,7 +313,7 @@ void Match::Start() {
 }
 
 QImage Match::GrabClient() {
-    Last = X.Grab(Area).copy(QRect(QPoint(0, ClientTop), Client));
+    Last = X.Grab(Area).copy(QRect(QPoint(0, ClientTop), ClientSize));
     return Last;
 }
 
@@ -465,11 +429,11 @@ void Match::ComputerMoves(const TScene& scene) {
             throw Failure("the computer did not move within 10 s: " + problem);
         QThread::msleep(10);
     }
-    seen.erase(14);
+    seen.erase(WaitingSlot);
     if (seen.size() > 1 || (seen.size() == 1 && *seen.begin() != last))
         throw Failure(
             QString("the computer's stone stood at %1 slots before it went in").arg(seen.size()));
-    if (last != 14)
+    if (last != WaitingSlot)
         ++ComputerAimedAway;
     if (last == decoy)
         Say(QString("(the computer chose slot %1, where the pointer was)").arg(last));
@@ -499,7 +463,7 @@ void Match::AfterMove(const TPole& expected, bool playerOneNext) {
             [&](const TScene& now, QString& problem) {
                 problem = Describe(now);
                 return now.PlayerOneOnMove == playerOneNext && now.Board == expected &&
-                       (playerOneNext ? now.StoneSlot == 14 : now.StoneSlot >= 0);
+                       (playerOneNext ? now.StoneSlot == WaitingSlot : now.StoneSlot >= 0);
             });
 }
 
@@ -507,7 +471,7 @@ void Match::AfterMove(const TPole& expected, bool playerOneNext) {
 // open beside the main window.
 bool Match::BoxOpen() {
     try {
-        X.FindTopLevel(Title);
+        X.FindTopLevel(WindowTitle);
         return false;
     } catch (const XError&) {
         return true;
@@ -521,7 +485,7 @@ void Match::EndOfMatch() {
             throw Failure("no message box opened at the end of the match");
         QThread::msleep(50);
     }
-    const QString history = Data + "/tarvelo/Historiazapasov.txt";
+    const QString history = Data + "/tarvelo/" + HistoryFile;
     QFile file(history);
     if (!file.open(QIODevice::ReadOnly))
         throw Failure("cannot read " + history);
@@ -563,7 +527,8 @@ void Match::Run() {
             const TScene scene =
                 WaitFor(20, "a turn to begin", [](const TScene& now, QString& problem) {
                     problem = Describe(now);
-                    return now.StoneSlot >= 0 && (now.StoneSlot == 14 || !now.PlayerOneOnMove);
+                    return now.StoneSlot >= 0 &&
+                           (now.StoneSlot == WaitingSlot || !now.PlayerOneOnMove);
                 });
             if (scene.PlayerOneOnMove)
                 PlayerOneMoves(scene);
@@ -634,16 +599,9 @@ int main(int argc, char** argv) {
                                         arguments.size() == 4 ? arguments[3] : "cmake");
         match->Run();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "FAIL: %s\n", error.what());
-        if (match) {
-            match->Stop();
-            const QString output = match->Output();
-            if (!output.isEmpty())
-                std::fprintf(stderr, "the game wrote:\n%s\n", qPrintable(output));
-            const QString saved = match->SaveLastGrab();
-            if (!saved.isEmpty())
-                std::fprintf(stderr, "saved %s\n", qPrintable(saved));
-        }
+        const QString saved = match ? match->SaveLastGrab() : QString();
+        ReportFailure(error, match ? &match->Process() : nullptr,
+                      saved.isEmpty() ? QStringList() : QStringList{saved});
         return 1;
     }
     Say("PASS");

@@ -11,22 +11,16 @@
 // set. With a window manager on the server, the frames are its frames.
 
 #include "../testsupport.h"
-#include "xdisplay.h"
+#include "checker.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QThread>
 
 #include <cstdio>
-#include <stdexcept>
 #include <vector>
 
 namespace {
-
-class Failure : public std::runtime_error {
-public:
-    explicit Failure(const QString& text) : std::runtime_error(text.toStdString()) {}
-};
 
 QString Describe(const QRect& r) {
     return QString("%1x%2 at (%3,%4)").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
@@ -92,12 +86,12 @@ void Check(const QString& expectation) {
         throw Failure("the game could not be made");
     // As the program starts and as its menu opens the other two.
     Form1->show();
-    SettledFrame(x, "Tarvelo", managed);
+    SettledFrame(x, WindowTitle, managed);
     HRA1->NASTAVENIA();
     HRA1->HISTORIA();
 
     const std::vector<Expected> windows = {
-        {"Tarvelo", {581, 249}}, {"Nastavenia", {662, 175}}, {"Hist. zápasov", {722, 279}}};
+        {WindowTitle, {581, 249}}, {"Nastavenia", {662, 175}}, {"Hist. zápasov", {722, 279}}};
     QStringList faults;
     for (const Expected& window : windows) {
         const QRect frame = SettledFrame(x, window.Title, managed);

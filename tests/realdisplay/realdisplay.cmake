@@ -18,9 +18,14 @@ if(TARGET PkgConfig::TARVELO_XCB)
     add_library(tarvelo_xdisplay STATIC ${CMAKE_CURRENT_LIST_DIR}/xdisplay.cpp)
     target_link_libraries(tarvelo_xdisplay PUBLIC Qt6::Gui PkgConfig::TARVELO_XCB
                           PRIVATE tarvelo_warnings)
+    # What the checkers below share: failing and reporting, the client
+    # area's places, installing, starting and stopping the game.
+    add_library(tarvelo_checker STATIC ${CMAKE_CURRENT_LIST_DIR}/checker.cpp)
+    target_link_libraries(tarvelo_checker PUBLIC tarvelo_xdisplay tarvelo_rules
+                          PRIVATE tarvelo_warnings)
 
     add_executable(realdisplay_check ${CMAKE_CURRENT_LIST_DIR}/realdisplay_check.cpp)
-    target_link_libraries(realdisplay_check PRIVATE tarvelo_core tarvelo_xdisplay
+    target_link_libraries(realdisplay_check PRIVATE tarvelo_core tarvelo_checker
                           tarvelo_warnings)
     add_test(NAME realdisplay
              COMMAND xvfb-run -a -s "-screen 0 2560x1600x24"
@@ -29,7 +34,7 @@ if(TARGET PkgConfig::TARVELO_XCB)
     set_tests_properties(realdisplay PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED debian_package)
 
     add_executable(placement_check ${CMAKE_CURRENT_LIST_DIR}/placement_check.cpp)
-    target_link_libraries(placement_check PRIVATE tarvelo_testsupport tarvelo_xdisplay
+    target_link_libraries(placement_check PRIVATE tarvelo_testsupport tarvelo_checker
                           tarvelo_warnings)
     set(with_twm ${CMAKE_CURRENT_LIST_DIR}/with-twm.sh ${CMAKE_CURRENT_LIST_DIR}/twmrc)
     # name, screen, scale, window manager, expectation
@@ -65,11 +70,8 @@ endif()
 # The installed game at scale factors 1, 1.5 and 2: every picture at the
 # screen's resolution, and aiming from the physical pixels at scale 2.
 if(TARGET PkgConfig::TARVELO_XCB)
-    add_executable(screenratio_check
-        ${CMAKE_CURRENT_LIST_DIR}/screenratio_check.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/xdisplay.cpp)
-    target_link_libraries(screenratio_check PRIVATE tarvelo_core Qt6::Gui PkgConfig::TARVELO_XCB
-                          tarvelo_warnings)
+    add_executable(screenratio_check ${CMAKE_CURRENT_LIST_DIR}/screenratio_check.cpp)
+    target_link_libraries(screenratio_check PRIVATE tarvelo_core tarvelo_checker tarvelo_warnings)
     add_test(NAME realdisplay_screenratio
              COMMAND xvfb-run -a -s "-screen 0 2560x1600x24"
                      $<TARGET_FILE:screenratio_check> ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}

@@ -22,8 +22,8 @@
 // $DISPLAY must name a 24-bit X server without a window manager (xvfb-run).
 // On failure the grabs are saved as realdisplay-*.png in the build dir.
 
+#include "checker.h"
 #include "hraunit.h"
-#include "xdisplay.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -47,29 +47,9 @@
 
 namespace {
 
-class Failure : public std::runtime_error {
-public:
-    explicit Failure(const QString& text) : std::runtime_error(text.toStdString()) {}
-};
-
-void Say(const QString& line) {
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
-QString Point(QPoint p) {
-    return QString("(%1,%2)").arg(p.x()).arg(p.y());
-}
-
-constexpr int ClientWidth = 640;
-constexpr int ClientHeight = 479;
-constexpr int ArrowSide = 29;
-constexpr QPoint RedArrowAt(264, 370);
-constexpr QPoint BlueArrowAt(340, 370);
-constexpr int WaitingSlot = 14;
+constexpr int ClientWidth = ClientSize.width();
+constexpr int ClientHeight = ClientSize.height();
 constexpr QPoint WaitingStoneAt(498, 304);
-const QString WindowTitle = "Tarvelo";
-const QString HistoryFile = "Historiazapasov.txt";
 
 // Rows of the client area that only the background covers while the waiting
 // stone stands at a side slot: between the players' panels and the board.
@@ -346,9 +326,8 @@ public:
     void Run();
     void Screenshot(const QString& path);
     // Saves the grabs taken so far into the build dir; returns their paths.
-    QStringList SaveGrabs() const;
-    QString GameOutput();
-    void StopGame();
+    QStringList SaveGrabs() const { return ::SaveGrabs(Grabs, BuildDir, "realdisplay"); }
+    QProcess& Process() { return Game; }
 
 private:
     void Install();
@@ -367,11 +346,6 @@ private:
     void CheckDataFolder(bool links);
     void CheckHome();
     QImage GrabWindow(const QString& label);
-    // Calls `attempt` until it gives a value, for at most `seconds`; fails
-    // with the last reason it gave, or as soon as the game ends.
-    template <class T>
-    T Poll(int seconds, const QString& what,
-           const std::function<std::optional<T>(QString&)>& attempt);
 
     QString BuildDir;
     QString SourceDir;
@@ -395,24 +369,6 @@ private:
     std::map<QString, QImage> Grabs;
 };
 
-template <class T>
-T Checker::Poll(int seconds, const QString& what,
-                const std::function<std::optional<T>(QString&)>& attempt) {
-    QDeadlineTimer deadline(seconds * 1000);
-    QString problem = "nothing seen yet";
-    for (;;) {
-        if (std::optional<T> value = attempt(problem))
-            return *value;
-        if (deadline.hasExpired())
-            throw Failure(QString("%1: not within %2 s: %3").arg(what).arg(seconds).arg(problem));
-        if (Game.waitForFinished(50) || Game.state() == QProcess::NotRunning)
-            throw Failure(QString("%1: the game ended (exit code %2) meanwhile; last seen: %3")
-                              .arg(what)
-                              .arg(Game.exitCode())
-                              .arg(problem));
-    }
-}
-
 void Checker::Run() {
     if (!Work.isValid())
         throw Failure("cannot make a temporary folder");
@@ -421,9 +377,7 @@ void Checker::Run() {
                                            QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                            QFileDevice::ExeOther | QFileDevice::ReadGroup |
                                            QFileDevice::ExeGroup);
-    // Grabs left by an earlier failed run would pass for this run's.
-    for (const QString& stale : QDir(BuildDir).entryList({"realdisplay-*.png"}, QDir::Files))
-        QFile::remove(BuildDir + "/" + stale);
+    RemoveStaleGrabs(BuildDir, "realdisplay");
     const QSize screen = X.ScreenSize();
     Say(QString("X server %1: %2x%3")
             .arg(qEnvironmentVariable("DISPLAY"))
@@ -500,17 +454,7 @@ void Checker::Install() {
     QFile::setPermissions(Work.filePath("runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    QProcess install;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("DESTDIR");
-    install.setProcessEnvironment(environment);
-    install.setProcessChannelMode(QProcess::MergedChannels);
-    install.start(Cmake, {"--install", BuildDir, "--prefix", Prefix});
-    if (!install.waitForFinished(60000) || install.exitStatus() != QProcess::NormalExit ||
-        install.exitCode() != 0)
-        throw Failure(QString("%1 --install %2 --prefix %3 failed: %4\n%5")
-                          .arg(Cmake, BuildDir, Prefix, install.errorString(),
-                               QString::fromLocal8Bit(install.readAll())));
+    InstallGame(Cmake, BuildDir, Prefix);
     if (!QFileInfo(Launcher).isExecutable())
         throw Failure("the install has no launcher bin/tarvelo");
     Say("installed into " + Prefix + ", XDG_DATA_HOME unset");
@@ -549,16 +493,9 @@ void Checker::StartGame(int scale) {
     Window = 0;
     // The pointer waits in the screen's corner, away from the window that
     // opens, so that nothing moves the waiting stone before the test does.
-    const QSize screen = X.ScreenSize();
-    X.MovePointer(QPoint(screen.width() - 1, screen.height() - 1));
+    ParkPointer(X);
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name :
-         {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "QT_SCALE_FACTOR",
-          "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR_ROUNDING_POLICY",
-          "QT_FONT_DPI", "QT_STYLE_OVERRIDE"})
-        environment.remove(name);
-    environment.insert("QT_QPA_PLATFORM", "xcb");
+    QProcessEnvironment environment = GameEnvironment();
     if (Data.isEmpty())
         environment.remove("XDG_DATA_HOME");
     else
@@ -596,14 +533,7 @@ void Checker::StartGame(int scale) {
 }
 
 void Checker::WaitForWindow(int scale) {
-    Window =
-        Poll<XDisplay::Window>(20, "the window \"" + WindowTitle + "\" to appear",
-                               [this](QString& problem) -> std::optional<XDisplay::Window> {
-                                   if (const XDisplay::Window found = X.FindTopLevel(WindowTitle))
-                                       return found;
-                                   problem = "no viewable window has that title";
-                                   return std::nullopt;
-                               });
+    Window = WaitForTopLevel(X, Game, 20, "the window \"" + WindowTitle + "\" to appear");
     WindowArea = X.Geometry(Window);
     Say(QString("window 0x%1 at %2, %3x%4 device pixels")
             .arg(Window, 0, 16)
@@ -641,8 +571,8 @@ Scene Checker::WaitForFirstScene(int scale) {
         throw Failure(QString("the game's table puts slot %1 at %2, the test expects %3")
                           .arg(WaitingSlot)
                           .arg(Point({start.Left, start.Top}), Point(WaitingStoneAt)));
-    const Scene scene =
-        Poll<Scene>(10, "the first board", [this, scale](QString& problem) -> std::optional<Scene> {
+    const Scene scene = Poll<Scene>(
+        Game, 10, "the first board", [this, scale](QString& problem) -> std::optional<Scene> {
             const QImage grab = GrabWindow("start");
             const int top = FindClientTop(grab, Images, scale);
             if (top < 0) {
@@ -685,7 +615,7 @@ void Checker::MoveStone(const PointerStep& step, const Scene& before, int previo
     X.MovePointer(device + QPoint(Scale, Scale));
     X.MovePointer(device);
     const QString label = QString("slot%1").arg(step.Slot);
-    Poll<Scene>(5,
+    Poll<Scene>(Game, 5,
                 QString("the waiting stone to stand at slot %1 %2 with the pointer at client %3")
                     .arg(step.Slot)
                     .arg(Point({position.Left, position.Top}))
@@ -737,7 +667,7 @@ void Checker::RunGame(int scale, const std::vector<PointerStep>& steps, bool pla
     if (play)
         PlayMove(first);
     CloseGame();
-    const QString output = GameOutput();
+    const QString output = GameOutput(Game);
     if (!output.isEmpty())
         Say("the game wrote:\n" + output);
 }
@@ -747,7 +677,7 @@ void Checker::RunGame(int scale, const std::vector<PointerStep>& steps, bool pla
 void Checker::PlayMove(const Scene& before) {
     X.Click(X.PointerPosition());
     const QString other = before.RedArrow ? "blue" : "red";
-    Poll<bool>(20, "the move to end with the " + other + " arrow standing",
+    Poll<bool>(Game, 20, "the move to end with the " + other + " arrow standing",
                [&](QString& problem) -> std::optional<bool> {
                    const QImage grab = GrabWindow("move");
                    const ClientView view{grab, ClientOrigin, Scale};
@@ -760,19 +690,6 @@ void Checker::PlayMove(const Scene& before) {
                    return std::nullopt;
                });
     Say("clicked: the move ran and the " + other + " arrow stands for the other player's turn");
-}
-
-QString Checker::GameOutput() {
-    if (!Game.isOpen())
-        return {};
-    return QString::fromLocal8Bit(Game.readAll()).trimmed();
-}
-
-void Checker::StopGame() {
-    if (Game.state() == QProcess::NotRunning)
-        return;
-    Game.kill();
-    Game.waitForFinished(10000);
 }
 
 // With `links`, the data folder holds links to the installed pictures;
@@ -841,20 +758,13 @@ void Checker::CheckHome() {
 // tells why, and closing it ends the launcher with a failure.
 void Checker::ExpectNotice(const QString& what) {
     StartGame(1);
-    Window =
-        Poll<XDisplay::Window>(20, "a window telling the player of " + what,
-                               [this](QString& problem) -> std::optional<XDisplay::Window> {
-                                   if (const XDisplay::Window found = X.FindTopLevel(WindowTitle))
-                                       return found;
-                                   problem = "no viewable window is titled \"" + WindowTitle + "\"";
-                                   return std::nullopt;
-                               });
+    Window = WaitForTopLevel(X, Game, 20, "a window telling the player of " + what);
     const QRect area = X.Geometry(Window);
     if (area.width() == ClientWidth)
         throw Failure("with " + what + " the game's window opened");
     // Drawn: more than one colour shows in it.
     const QString label = "notice-" + QString(what).replace(' ', '-').remove('\'');
-    Poll<bool>(10, "the notice to be drawn", [&](QString& problem) -> std::optional<bool> {
+    Poll<bool>(Game, 10, "the notice to be drawn", [&](QString& problem) -> std::optional<bool> {
         const QImage grab = X.Grab(area);
         Grabs[label] = grab;
         for (int y = 0; y < grab.height(); ++y)
@@ -867,7 +777,7 @@ void Checker::ExpectNotice(const QString& what) {
     X.RequestClose(Window);
     if (!Game.waitForFinished(10000))
         throw Failure("the launcher did not end within 10 s of closing its notice");
-    const QString output = GameOutput();
+    const QString output = GameOutput(Game);
     if (Game.exitStatus() != QProcess::NormalExit || Game.exitCode() == 0)
         throw Failure("the launcher did not end with a failure after its notice");
     if (!output.contains("cannot prepare its data folder"))
@@ -878,16 +788,6 @@ void Checker::ExpectNotice(const QString& what) {
             .arg(area.height())
             .arg(Game.exitCode())
             .arg(QString(output).replace('\n', " / ")));
-}
-
-QStringList Checker::SaveGrabs() const {
-    QStringList saved;
-    for (const auto& [label, grab] : Grabs) {
-        const QString path = BuildDir + "/realdisplay-" + label + ".png";
-        if (grab.save(path))
-            saved << path;
-    }
-    return saved;
 }
 
 } // namespace
@@ -915,15 +815,8 @@ int main(int argc, char** argv) {
         else
             checker->Screenshot(screenshot);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "FAIL: %s\n", error.what());
-        if (checker) {
-            checker->StopGame();
-            const QString output = checker->GameOutput();
-            if (!output.isEmpty())
-                std::fprintf(stderr, "the game wrote:\n%s\n", qPrintable(output));
-            for (const QString& path : checker->SaveGrabs())
-                std::fprintf(stderr, "saved %s\n", qPrintable(path));
-        }
+        ReportFailure(error, checker ? &checker->Process() : nullptr,
+                      checker ? checker->SaveGrabs() : QStringList());
         return 1;
     }
     Say("PASS");

@@ -12,8 +12,8 @@
 // $DISPLAY must name a 24-bit X server without a window manager (xvfb-run).
 // On failure the grabs are saved as screenratio-*.png in the build dir.
 
+#include "checker.h"
 #include "hraunit.h"
-#include "xdisplay.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -34,24 +34,8 @@
 
 namespace {
 
-class Failure : public std::runtime_error {
-public:
-    explicit Failure(const QString& text) : std::runtime_error(text.toStdString()) {}
-};
-
-void Say(const QString& line) {
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
-constexpr QSize ClientSize(640, 479);
-constexpr QPoint OnMovePanelLeft(8, 8);
-constexpr QPoint WaitingPanelRight(464, 8);
-constexpr QSize OnMovePanelSize(170, 29);
-constexpr QSize WaitingPanelSize(171, 29);
-constexpr QPoint RedArrowAt(264, 370);
-constexpr QPoint BlueArrowAt(340, 370);
-constexpr int ArrowSide = 29;
+constexpr QPoint OnMovePanelLeft(PanelXPlayer1, PanelY);
+constexpr QPoint WaitingPanelRight(PanelXPlayer2, PanelY);
 
 // Where a picture covering `logical` lands in device pixels at `ratio`:
 // its corners rounded to the nearest device pixel.
@@ -127,9 +111,8 @@ public:
         : BuildDir(std::move(buildDir)), SourceDir(std::move(sourceDir)), Cmake(std::move(cmake)) {}
 
     void Run();
-    QStringList SaveGrabs() const;
-    void StopGame();
-    QString GameOutput();
+    QStringList SaveGrabs() const { return ::SaveGrabs(Grabs, BuildDir, "screenratio"); }
+    QProcess& Process() { return Game; }
 
 private:
     void Install();
@@ -143,9 +126,6 @@ private:
     int StoneSlot(Drawings& drawings, const Client& client);
     int TileAt(Drawings& drawings, const Client& client, const QRect& logical);
     void AimAtEdgePixels(Drawings& drawings);
-    template <class T>
-    T Poll(int seconds, const QString& what,
-           const std::function<std::optional<T>(QString&)>& attempt);
 
     QString BuildDir;
     QString SourceDir;
@@ -161,27 +141,10 @@ private:
     std::map<QString, QImage> Grabs;
 };
 
-template <class T>
-T Checker::Poll(int seconds, const QString& what,
-                const std::function<std::optional<T>(QString&)>& attempt) {
-    QDeadlineTimer deadline(seconds * 1000);
-    QString problem = "nothing seen yet";
-    for (;;) {
-        if (std::optional<T> value = attempt(problem))
-            return *value;
-        if (deadline.hasExpired())
-            throw Failure(QString("%1: not within %2 s: %3").arg(what).arg(seconds).arg(problem));
-        if (Game.waitForFinished(50) || Game.state() == QProcess::NotRunning)
-            throw Failure(
-                QString("%1: the game ended meanwhile; last seen: %2").arg(what, problem));
-    }
-}
-
 void Checker::Run() {
     if (!Work.isValid())
         throw Failure("cannot make a temporary folder");
-    for (const QString& stale : QDir(BuildDir).entryList({"screenratio-*.png"}, QDir::Files))
-        QFile::remove(BuildDir + "/" + stale);
+    RemoveStaleGrabs(BuildDir, "screenratio");
     Install();
     for (const qreal ratio : {1.0, 1.5, 2.0}) {
         Drawings drawings(SourceDir + "/assets", ratio);
@@ -195,27 +158,14 @@ void Checker::Run() {
 
 void Checker::Install() {
     Prefix = Work.filePath("prefix");
-    QProcess install;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("DESTDIR");
-    install.setProcessEnvironment(environment);
-    install.setProcessChannelMode(QProcess::MergedChannels);
-    install.start(Cmake, {"--install", BuildDir, "--prefix", Prefix});
-    if (!install.waitForFinished(60000) || install.exitCode() != 0)
-        throw Failure("cmake --install failed: " + QString::fromLocal8Bit(install.readAll()));
+    InstallGame(Cmake, BuildDir, Prefix);
     Say("installed into " + Prefix);
 }
 
 void Checker::Start(qreal ratio) {
     Ratio = ratio;
-    const QSize screen = X.ScreenSize();
-    X.MovePointer(QPoint(screen.width() - 1, screen.height() - 1));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name :
-         {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING",
-          "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_FONT_DPI", "QT_STYLE_OVERRIDE"})
-        environment.remove(name);
-    environment.insert("QT_QPA_PLATFORM", "xcb");
+    ParkPointer(X);
+    QProcessEnvironment environment = GameEnvironment();
     environment.insert("XDG_DATA_HOME", Work.filePath("data"));
     environment.insert("HOME", Work.filePath("home"));
     if (ratio != 1)
@@ -226,13 +176,7 @@ void Checker::Start(qreal ratio) {
     Game.start(Prefix + "/bin/tarvelo", {});
     if (!Game.waitForStarted(10000))
         throw Failure("cannot start the launcher: " + Game.errorString());
-    Window = Poll<XDisplay::Window>(
-        20, "the window to appear", [this](QString& problem) -> std::optional<XDisplay::Window> {
-            if (const XDisplay::Window found = X.FindTopLevel("Tarvelo"))
-                return found;
-            problem = "no window titled Tarvelo";
-            return std::nullopt;
-        });
+    Window = WaitForTopLevel(X, Game, 20, "the window to appear");
     WindowArea = X.Geometry(Window);
     Say(QString("scale %1: window %2x%3 device pixels")
             .arg(ratio)
@@ -285,8 +229,8 @@ void Checker::CheckPictures(Drawings& drawings) {
     const QRect clientDevice = DeviceArea(QRect(QPoint(0, 0), ClientSize), Ratio);
     const QImage background = drawings.At("pozadie.png", clientDevice.size());
     // Rows between the panels and the board that only the background covers.
-    const QRect band = DeviceArea(QRect(0, 40, 640, 26), Ratio);
-    Poll<bool>(10, "the pictures at the screen's resolution", [&](QString& problem) {
+    const QRect band = DeviceArea(QRect(0, 40, ClientSize.width(), 26), Ratio);
+    Poll<bool>(Game, 10, "the pictures at the screen's resolution", [&](QString& problem) {
         const QImage grab = GrabWindow("start");
         int top = -1;
         for (int y = 0; y + clientDevice.height() <= grab.height() && top < 0; ++y)
@@ -308,7 +252,7 @@ void Checker::CheckPictures(Drawings& drawings) {
                     return std::optional<bool>();
                 }
         // The background below the board, left and right of the clock.
-        for (const QRect& logical : {QRect(0, 410, 640, 69), QRect(0, 365, 250, 45),
+        for (const QRect& logical : {QRect(0, 410, ClientSize.width(), 69), QRect(0, 365, 250, 45),
                                      QRect(382, 365, 258, 45), QRect(14, 46, 170, 18)}) {
             const QRect device = DeviceArea(logical, Ratio);
             if (const int differences = client.Differences(background, {}, device)) {
@@ -355,8 +299,9 @@ void Checker::CheckPictures(Drawings& drawings) {
             return std::optional<bool>();
         }
         const int slot = StoneSlot(drawings, client);
-        if (slot != 14) {
-            problem = QString("the waiting stone shows at slot %1, not 14").arg(slot);
+        if (slot != WaitingSlot) {
+            problem =
+                QString("the waiting stone shows at slot %1, not %2").arg(slot).arg(WaitingSlot);
             return std::optional<bool>();
         }
         Say(QString("scale %1: board, background, panels (player %2 on move), arrow and waiting "
@@ -378,7 +323,7 @@ void Checker::AimAtEdgePixels(Drawings& drawings) {
         int Slot;
     } steps[] = {{{159, 304}, 1}, {{100, 127}, 4},  {{243, 470}, 5},
                  {{443, 200}, 9}, {{600, 245}, 12}, {{481, 67}, -1}};
-    int slot = 14;
+    int slot = WaitingSlot;
     for (const auto& step : steps) {
         const QPoint device = WindowArea.topLeft() + ClientOrigin + 2 * step.At;
         // Both physical pixels of the logical pixel, the second last.
@@ -387,7 +332,7 @@ void Checker::AimAtEdgePixels(Drawings& drawings) {
         const int expected = step.Slot < 0 ? slot : step.Slot;
         if (step.Slot < 0)
             QThread::msleep(500);
-        Poll<bool>(5,
+        Poll<bool>(Game, 5,
                    QString("pointer on device pixel (%1,%2) of the client area to aim at slot %3")
                        .arg(2 * step.At.x() + 1)
                        .arg(2 * step.At.y() + 1)
@@ -410,27 +355,6 @@ void Checker::AimAtEdgePixels(Drawings& drawings) {
     }
 }
 
-QStringList Checker::SaveGrabs() const {
-    QStringList saved;
-    for (const auto& [label, grab] : Grabs) {
-        const QString path = BuildDir + "/screenratio-" + label + ".png";
-        if (grab.save(path))
-            saved << path;
-    }
-    return saved;
-}
-
-void Checker::StopGame() {
-    if (Game.state() == QProcess::NotRunning)
-        return;
-    Game.kill();
-    Game.waitForFinished(10000);
-}
-
-QString Checker::GameOutput() {
-    return Game.isOpen() ? QString::fromLocal8Bit(Game.readAll()).trimmed() : QString();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -447,15 +371,8 @@ int main(int argc, char** argv) {
                                             arguments.size() == 4 ? arguments[3] : "cmake");
         checker->Run();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "FAIL: %s\n", error.what());
-        if (checker) {
-            checker->StopGame();
-            const QString output = checker->GameOutput();
-            if (!output.isEmpty())
-                std::fprintf(stderr, "the game wrote:\n%s\n", qPrintable(output));
-            for (const QString& path : checker->SaveGrabs())
-                std::fprintf(stderr, "saved %s\n", qPrintable(path));
-        }
+        ReportFailure(error, checker ? &checker->Process() : nullptr,
+                      checker ? checker->SaveGrabs() : QStringList());
         return 1;
     }
     Say("PASS");
