@@ -35,7 +35,6 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <stdexcept>
 
 namespace {
 

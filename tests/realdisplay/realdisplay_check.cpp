@@ -26,7 +26,6 @@
 #include "hraunit.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -37,10 +36,8 @@
 
 #include <array>
 #include <cstdio>
-#include <functional>
 #include <map>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 #include <unistd.h>

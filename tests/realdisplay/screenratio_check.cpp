@@ -16,7 +16,6 @@
 #include "hraunit.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -26,10 +25,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <map>
 #include <optional>
-#include <stdexcept>
 #include <tuple>
 
 namespace {
