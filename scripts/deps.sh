@@ -30,10 +30,11 @@ TARVELO_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tool
 # What the checks need on top: the benchmark library, the fuzzing compiler,
 # the formatter, the validators of the desktop entry and of the package
 # (lintian) and the tools that pack it, an X server and its client library
-# for the real-display tests, and twm, a small window manager.
+# for the real-display tests, twm, a small window manager, and libpng for the
+# picture generator.
 TARVELO_CHECK_PACKAGES=(libbenchmark-dev clang clang-format libclang-rt-14-dev desktop-file-utils
                         appstream dpkg-dev file lintian xvfb xauth libxcb1-dev libxcb-xtest0-dev
-                        twm)
+                        twm libpng-dev)
 
 # The maintainer named in the package that the checks build: the builder's
 # own (TARVELO_MAINTAINER, or Debian's DEBFULLNAME and DEBEMAIL), else a

@@ -5,18 +5,62 @@
 
 #include "pictures.h"
 
+#include <png.h>
+
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTextStream>
 
 #include <array>
+#include <csetjmp>
+#include <cstdio>
 #include <functional>
 
 namespace {
 
+// Writes the rows of `rows` (Format_RGB888 or Format_RGBA8888) through
+// `png`; false when libpng reports an error.
+bool writeRows(png_structp png, png_infop info, FILE* file, const QImage& rows) {
+    if (setjmp(png_jmpbuf(png)) != 0)
+        return false;
+    const bool alpha = rows.format() == QImage::Format_RGBA8888;
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(rows.width()),
+                 static_cast<png_uint_32>(rows.height()), 8,
+                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_compression_level(png, 9);
+    png_write_info(png, info);
+    for (int y = 0; y < rows.height(); ++y)
+        png_write_row(png, rows.constScanLine(y));
+    png_write_end(png, nullptr);
+    return true;
+}
+
+// Writes a PNG whose every row is stored with the "up" filter at the
+// highest compression. Qt's writer lets libpng pick a filter per row, mostly
+// Paeth, which is the slowest to undo; the game decodes these pictures at
+// start-up, and this way they are about as small and much quicker to read.
+bool savePng(const QImage& image, const QString& path) {
+    const QImage rows = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_RGBA8888
+                                                                      : QImage::Format_RGB888);
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (file == nullptr)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    const bool written = info != nullptr && writeRows(png, info, file, rows);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0 && written;
+}
+
 bool save(const QImage& image, const QString& path, const char* format) {
-    if (!image.save(path, format)) {
+    const bool written =
+        qstrcmp(format, "PNG") == 0 ? savePng(image, path) : image.save(path, format);
+    if (!written) {
         QTextStream(stderr) << "genassets: cannot write " << path << "\n";
         return false;
     }
