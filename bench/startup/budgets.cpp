@@ -12,7 +12,10 @@
 //   - idle: the CPU time the installed game uses over ten seconds left
 //     alone, as a share of one core, and how often it wakes up.
 //
-//   tarvelo_budgets [--runs N] [--check-budgets]
+//   tarvelo_budgets [--runs N] [--check-budgets] [--compare BINARY]
+//
+// --compare adds another build of the game binary to the start-up rotation,
+// started like the installed one, so two builds are compared in one run.
 //
 // With --check-budgets the exit status is 1 when a budget is broken; it is 2
 // when a measurement could not be made.
@@ -291,7 +294,7 @@ std::string ReadLine(int fd, int timeoutMs) {
     return line;
 }
 
-void Run(int runs, bool checkBudgets) {
+void Run(int runs, bool checkBudgets, const std::string& compared) {
     const std::string loadBefore = LoadAverage();
     TXServer server(1600, 1200);
     qputenv("DISPLAY", QByteArray::fromStdString(server.Display()));
@@ -340,14 +343,18 @@ void Run(int runs, bool checkBudgets) {
         return probes;
     };
 
-    enum Kind { Launcher, Binary, Minimal };
-    const char* const names[] = {"installed launcher", "installed binary", "minimal window"};
+    enum Kind { Launcher, Binary, Minimal, Compared };
+    const char* const names[] = {"installed launcher", "installed binary", "minimal window",
+                                 "compared binary"};
+    const int kinds = compared.empty() ? 3 : 4;
     const auto start = [&](Kind kind) {
         TChild child;
         if (kind == Launcher)
             child = Spawn({launcher}, fs::current_path(), env);
         else if (kind == Binary)
             child = Spawn({binary}, gameData, env);
+        else if (kind == Compared)
+            child = Spawn({compared}, gameData, env);
         else
             child = Spawn({TARVELO_MINIMAL, std::to_string(gameSize.width()),
                            std::to_string(gameSize.height())},
@@ -372,11 +379,13 @@ void Run(int runs, bool checkBudgets) {
     gameSize = start(Launcher).Geometry.size();
     start(Binary);
     start(Minimal);
-    std::vector<double> ms[3];
-    std::vector<double> hwm[3];
+    if (!compared.empty())
+        start(Compared);
+    std::vector<double> ms[4];
+    std::vector<double> hwm[4];
     for (int run = 0; run < runs; ++run)
-        for (int k = 0; k < 3; ++k) {
-            const Kind kind = static_cast<Kind>((run + k) % 3);
+        for (int k = 0; k < kinds; ++k) {
+            const Kind kind = static_cast<Kind>((run + k) % kinds);
             const TFrame frame = start(kind);
             ms[kind].push_back(frame.Ms);
             hwm[kind].push_back(frame.HwmKiB);
@@ -464,7 +473,8 @@ void Run(int runs, bool checkBudgets) {
                 LoadAverage().c_str(), gameSize.width(), gameSize.height());
     std::printf("Start-up, exec to the first complete frame on the screen, ms\n");
     std::printf("(%d starts of each, alternating; median (min .. max), VmHWM then)\n", runs);
-    for (const Kind kind : {Launcher, Binary, Minimal}) {
+    for (int k = 0; k < kinds; ++k) {
+        const Kind kind = static_cast<Kind>(k);
         const TSpread s = Spread(ms[kind]);
         std::printf("  %-20s %7.1f (%.1f .. %.1f)   %.1f MiB\n", names[kind], s.Median, s.Min,
                     s.Max, Spread(hwm[kind]).Median / 1024);
@@ -473,6 +483,9 @@ void Run(int runs, bool checkBudgets) {
                 LauncherBudget, launcherPass ? "PASS" : "FAIL");
     std::printf("  %-20s %7.2fx   budget <= %.1fx  %s\n", "binary / minimal", binaryRatio,
                 BinaryBudget, binaryPass ? "PASS" : "FAIL");
+    if (!compared.empty())
+        std::printf("  %-20s %7.2fx\n", "compared / minimal",
+                    Spread(ms[Compared]).Median / minimalMs.Median);
     std::printf("\nPeak resident memory (VmHWM), MiB, %d of each\n", runs);
     std::printf("  %-44s %.1f (%.1f .. %.1f), %.0f moves\n",
                 "a whole match, the winner's box on screen", matchMiB.Median / 1024,
@@ -498,13 +511,17 @@ void Run(int runs, bool checkBudgets) {
 int main(int argc, char** argv) {
     int runs = 11;
     bool checkBudgets = false;
+    std::string compared;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             runs = std::max(11, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--check-budgets") == 0)
             checkBudgets = true;
+        else if (std::strcmp(argv[i], "--compare") == 0 && i + 1 < argc)
+            compared = fs::absolute(argv[++i]).string();
         else {
-            std::fprintf(stderr, "usage: %s [--runs N] [--check-budgets]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--runs N] [--check-budgets] [--compare BINARY]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -514,7 +531,7 @@ int main(int argc, char** argv) {
     char* qtArgv[] = {argv[0], nullptr};
     QApplication application(qtArgc, qtArgv);
     try {
-        Run(runs, checkBudgets);
+        Run(runs, checkBudgets, compared);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tarvelo_budgets: %s\n", error.what());
         return 2;
