@@ -26,7 +26,7 @@ tarvelo_install_missing() {
 # What building and running the game needs: a player's build (./play and the
 # README's install).
 TARVELO_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools
-                        qt6-qpa-plugins fonts-liberation)
+                        qt6-qpa-plugins fonts-liberation libfontconfig-dev)
 # What the checks need on top: the benchmark library, the fuzzing compiler,
 # the formatter, the validators of the desktop entry and of the package
 # (lintian) and the tools that pack it, an X server and its client library

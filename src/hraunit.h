@@ -23,6 +23,12 @@ class TTimer;
 // The name with every space replaced by '_', for the space-separated history.
 std::string VYMAZMEDZ(const std::string& NICK);
 
+// The picture files a game object reads when it is made, in that order; the
+// second player's arrow too, as the first turn may be theirs.
+inline constexpr std::array<const char*, 6> CreationPictures = {
+    "pozadie.png",      "hracnarade.png", "hraccakajuci.png",
+    "sipkacerveny.png", "kamene.bmp",     "sipkamodry.png"};
+
 // The waiting stone: the stone the player on move is about to insert, shown
 // in its own image control at one of the fifteen entry slots.
 class TKamen {

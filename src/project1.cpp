@@ -1,25 +1,64 @@
 #include "computer.h"
+#include "hraunit.h"
 #include "toolkit/tapplication.h"
 #include "unit1.h"
 #include "unit2.h"
 #include "unit3.h"
 
 #include <QIcon>
+#include <QScreen>
+
+#include <fontconfig/fontconfig.h>
 
 #include <csignal>
 #include <memory>
+#include <thread>
+
+namespace {
+// Every size of the icon, for the title bar and task switcher at any scale.
+QIcon GameIcon() {
+    QIcon icon(":/ikona.png");
+    for (const int size : {16, 32, 48, 128, 256})
+        icon.addFile(QString(":/ikona-%1.png").arg(size));
+    return icon;
+}
+
+// The first game's pictures, with their files for the screen's ratio.
+std::vector<QString> FirstGamePictures(qreal ratio) {
+    std::vector<QString> names;
+    const int scale = TPicture::ScaleFor(ratio);
+    for (const char* name : CreationPictures) {
+        names.emplace_back(name);
+        if (scale > 1)
+            names.push_back(TPicture::FileNameAt(name, scale));
+    }
+    return names;
+}
+} // namespace
 
 int main(int argc, char** argv) {
     // A write past the file-size limit then fails with an error the history
     // writer reports, instead of killing the program half-way.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Qt reads the system's font configuration when a window first lays out
+    // text, a good part of the start. Read here, on a thread of its own while
+    // the window system connects, it is ready when the first window needs
+    // it; Qt finds it loaded. The thread ends before any window is made.
+    std::jthread fontConfiguration([] { FcInit(); });
     TApplication application(argc, argv);
+    // The first game's pictures are read on another thread while the font
+    // configuration is read and the main window is made; what the first
+    // frame did not take is let go after it.
+    auto ahead = std::make_unique<TPicturesAhead>(FirstGamePictures(
+        application.primaryScreen() ? application.primaryScreen()->devicePixelRatio() : 1));
+    fontConfiguration.join();
     application.setApplicationName("Tarvelo");
-    // Every size of the icon, for the title bar and task switcher at any scale.
-    QIcon icon(":/ikona.png");
-    for (const int size : {16, 32, 48, 128, 256})
-        icon.addFile(QString(":/ikona-%1.png").arg(size));
-    application.setWindowIcon(icon);
+    // The icon is the window manager's, not part of the window's picture: it
+    // is decoded and handed over after the first frame.
+    application.AfterFirstFrame([&application, &ahead] {
+        ahead.reset();
+        application.setWindowIcon(GameIcon());
+    });
     application.CreateForm(Form1);
     application.CreateForm(Form2);
     application.CreateForm(Form3);

@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 
 #include <stdexcept>
 
@@ -169,6 +170,30 @@ private slots:
         QCOMPARE(loop.exec(), 0);
         QVERIFY(other->isVisible());
         other->close();
+    }
+
+    // What waits for the first frame runs once the main form has been shown
+    // and exposed, once only, and an error in it gets the error box. In a
+    // process of its own, as Run() makes the first form the main form.
+    void afterFirstFrameRunsOnceTheWindowIsExposed() {
+        QWidget* main = nullptr;
+        Application->CreateForm(main);
+        main->resize(200, 100);
+        int runs = 0;
+        bool exposed = false;
+        TBoxAnswer answer(QMessageBox::Ok);
+        Application->AfterFirstFrame([&] {
+            ++runs;
+            exposed = main->windowHandle() && main->windowHandle()->isExposed();
+            // Past the fallback's second, which must not run it again.
+            QTimer::singleShot(1500, main, [] { QCoreApplication::exit(0); });
+        });
+        Application->AfterFirstFrame([] { throw EFOpenError("Unable to open file \"x\""); });
+        QTimer::singleShot(10'000, main, [] { QCoreApplication::exit(99); });
+        QCOMPARE(Application->Run(), 0);
+        QCOMPARE(runs, 1);
+        QVERIFY(exposed);
+        QCOMPARE(answer.Texts, QStringList{"Unable to open file \"x\""});
     }
 
     void cancelEndsTheProgramThroughTheLoop() {

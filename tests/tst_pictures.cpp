@@ -7,6 +7,8 @@
 #include <QFile>
 
 #include <cstring>
+#include <set>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,6 +82,99 @@ private slots:
                        : ChildOtherException;
         });
         QCOMPARE(status, 0);
+    }
+
+    // Pictures read ahead are the files' own, and every one of them is taken
+    // by the first game object: a file the creation no longer reads would be
+    // left over. Only the second player's arrow waits for a first turn of
+    // player 2.
+    void creationTakesThePicturesReadAhead() {
+        TGameDir dir;
+        std::vector<QImage> loaded;
+        std::vector<QString> names;
+        for (const char* name : CreationPictures) {
+            names.emplace_back(name);
+            loaded.push_back(LoadPicture(name));
+        }
+        {
+            TPicturesAhead ahead(names);
+            for (std::size_t i = 0; i < names.size(); ++i)
+                QCOMPARE(LoadPicture(names[i]), loaded[i]);
+            QVERIFY(ahead.Untaken().empty());
+        }
+        std::set<bool> arrowTaken;
+        for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+            TPicturesAhead ahead(names);
+            TForms forms(seed, false);
+            QVERIFY(HRA1);
+            const std::vector<QString> left = ahead.Untaken();
+            QVERIFY2(left.empty() || left == std::vector<QString>{"sipkamodry.png"},
+                     qPrintable(QStringList(left.begin(), left.end()).join(", ")));
+            arrowTaken.insert(left.empty());
+        }
+        QCOMPARE(arrowTaken.size(), std::size_t{2});
+    }
+
+    // A file that changed, went or came after it was read ahead is loaded
+    // as it is at the load, with that load's errors.
+    void readAheadGivesWayToTheFileAsItIs_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("replaced by another picture") << "replace"
+                                                     << "zapasy";
+        QTest::newRow("rewritten in place") << "rewrite"
+                                            << "zapasy";
+        QTest::newRow("removed") << "remove"
+                                 << "open error";
+        QTest::newRow("cut short") << "cut"
+                                   << "invalid";
+        QTest::newRow("missing when read, there at the load") << "appear"
+                                                              << "pozadie";
+        QTest::newRow("unchanged") << "none"
+                                   << "pozadie";
+    }
+    void readAheadGivesWayToTheFileAsItIs() {
+        QFETCH(QString, change);
+        QFETCH(QString, expected);
+        TGameDir dir;
+        const QByteArray background = dir.Read("pozadie.png");
+        const QByteArray other = dir.Read("zapasy.png");
+        const QImage backgroundPicture = LoadPicture("pozadie.png");
+        const QImage otherPicture = LoadPicture("zapasy.png");
+        if (change == "appear")
+            dir.Remove("pozadie.png");
+        TPicturesAhead ahead({"pozadie.png"});
+        ahead.Wait();
+        if (change == "replace") {
+            dir.Write("new.png", other);
+            QCOMPARE(::rename("new.png", "pozadie.png"), 0);
+        } else if (change == "rewrite") {
+            QFile file("pozadie.png");
+            QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+            QCOMPARE(file.write(other), other.size());
+        } else if (change == "remove") {
+            dir.Remove("pozadie.png");
+        } else if (change == "cut") {
+            dir.Write("pozadie.png", background.left(background.size() / 2));
+        } else if (change == "appear") {
+            dir.Write("pozadie.png", background);
+        }
+        QImage picture;
+        QString result;
+        try {
+            picture = LoadPicture("pozadie.png");
+            result = picture == backgroundPicture ? "pozadie"
+                     : picture == otherPicture    ? "zapasy"
+                                                  : "other pixels";
+        } catch (const EFOpenError& e) {
+            result = "open error";
+            QCOMPARE(QString(e.what()), QString("Unable to open file \"pozadie.png\""));
+        } catch (const EInvalidGraphic& e) {
+            result = "invalid";
+            QVERIFY2(QString(e.what()).contains("\"pozadie.png\""), e.what());
+        }
+        QCOMPARE(result, expected);
+        QVERIFY(ahead.Untaken().empty());
     }
 
     // Half a stone strip makes no game, as a missing one does; the window

@@ -72,15 +72,35 @@ bool BmpIsComplete(QFile& file) {
 
 namespace {
 
+// What tells one file from another and from its own earlier contents.
+struct TFileIdentity {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    timespec Modified{};
+    timespec Changed{};
+
+    explicit TFileIdentity(const struct stat& st)
+        : Device(st.st_dev), Inode(st.st_ino), Size(st.st_size), Modified(st.st_mtim),
+          Changed(st.st_ctim) {}
+    bool operator==(const TFileIdentity& other) const {
+        return Device == other.Device && Inode == other.Inode && Size == other.Size &&
+               Modified.tv_sec == other.Modified.tv_sec &&
+               Modified.tv_nsec == other.Modified.tv_nsec &&
+               Changed.tv_sec == other.Changed.tv_sec && Changed.tv_nsec == other.Changed.tv_nsec;
+    }
+};
+
 // Opens a picture file for reading: only a regular file, and without waiting
 // for a FIFO's writer. The pictures compiled into the program (":/...") are
-// opened as they are.
-void OpenPicture(QFile& file, const QString& fileName, const std::string& name) {
+// opened as they are and have no identity.
+std::optional<TFileIdentity> OpenPicture(QFile& file, const QString& fileName,
+                                         const std::string& name) {
     if (fileName.startsWith(':')) {
         file.setFileName(fileName);
         if (!file.open(QIODevice::ReadOnly))
             throw EFOpenError("Unable to open file " + name);
-        return;
+        return std::nullopt;
     }
     const QByteArray path = QFile::encodeName(fileName);
     int fd;
@@ -98,18 +118,19 @@ void OpenPicture(QFile& file, const QString& fileName, const std::string& name) 
         ::close(fd);
         throw EFOpenError("Unable to open file " + name);
     }
+    return TFileIdentity(st);
 }
 
-} // namespace
-
-QImage LoadPicture(const QString& fileName) {
+QImage DecodePicture(const QString& fileName, std::optional<TFileIdentity>* identity) {
     // Built piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on a
     // string prepended to a temporary.
     std::string name(1, '"');
     name += fileName.toStdString();
     name += '"';
     QFile file;
-    OpenPicture(file, fileName, name);
+    const std::optional<TFileIdentity> opened = OpenPicture(file, fileName, name);
+    if (identity)
+        *identity = opened;
     const bool bmp = file.peek(2) == "BM";
     QImageReader reader(&file);
     QImage image;
@@ -121,6 +142,97 @@ QImage LoadPicture(const QString& fileName) {
         throw EInvalidGraphic("Invalid graphic in file " + name + ": the file is incomplete");
     return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                          : QImage::Format_RGB32);
+}
+
+TPicturesAhead* CurrentAhead = nullptr;
+
+} // namespace
+
+QImage LoadPicture(const QString& fileName) {
+    if (CurrentAhead)
+        if (std::optional<QImage> picture = CurrentAhead->Take(fileName))
+            return std::move(*picture);
+    return DecodePicture(fileName, nullptr);
+}
+
+struct TPicturesAhead::TRead {
+    QString FileName;
+    bool Finished = false;
+    bool Taken = false;
+    QImage Picture;
+    std::optional<TFileIdentity> Identity;
+};
+
+TPicturesAhead::TPicturesAhead(std::vector<QString> fileNames) {
+    if (CurrentAhead)
+        throw Exception("Pictures are already being read ahead");
+    for (QString& fileName : fileNames) {
+        Reads.push_back(std::make_unique<TRead>());
+        Reads.back()->FileName = std::move(fileName);
+    }
+    CurrentAhead = this;
+    Worker = std::jthread([this] {
+        for (const std::unique_ptr<TRead>& read : Reads) {
+            QImage picture;
+            std::optional<TFileIdentity> identity;
+            try {
+                picture = DecodePicture(read->FileName, &identity);
+            } catch (...) {
+                // Not lost: LoadPicture loads the file again and raises the
+                // error then, where the game asks for the picture.
+                picture = QImage();
+                identity.reset();
+            }
+            const std::lock_guard<std::mutex> hold(Lock);
+            read->Picture = std::move(picture);
+            read->Identity = identity;
+            read->Finished = true;
+            Done.notify_all();
+        }
+    });
+}
+
+TPicturesAhead::~TPicturesAhead() {
+    Worker = std::jthread();
+    CurrentAhead = nullptr;
+}
+
+std::vector<QString> TPicturesAhead::Untaken() const {
+    const std::lock_guard<std::mutex> hold(Lock);
+    std::vector<QString> names;
+    for (const std::unique_ptr<TRead>& read : Reads)
+        if (!read->Taken)
+            names.push_back(read->FileName);
+    return names;
+}
+
+void TPicturesAhead::Wait() const {
+    std::unique_lock<std::mutex> hold(Lock);
+    Done.wait(hold, [this] {
+        return std::all_of(Reads.begin(), Reads.end(),
+                           [](const std::unique_ptr<TRead>& read) { return read->Finished; });
+    });
+}
+
+std::optional<QImage> TPicturesAhead::Take(const QString& fileName) {
+    std::unique_lock<std::mutex> hold(Lock);
+    const auto found = std::find_if(Reads.begin(), Reads.end(), [&](const auto& read) {
+        return !read->Taken && read->FileName == fileName;
+    });
+    if (found == Reads.end())
+        return std::nullopt;
+    TRead& read = **found;
+    Done.wait(hold, [&] { return read.Finished; });
+    read.Taken = true;
+    QImage picture = std::move(read.Picture);
+    read.Picture = QImage();
+    if (picture.isNull() || !read.Identity)
+        return std::nullopt;
+    struct stat now;
+    if (::stat(QFile::encodeName(fileName).constData(), &now) != 0 ||
+        !(TFileIdentity(now) == *read.Identity))
+        return std::nullopt;
+    return picture;
 }
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QMessageBox>
+#include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <exception>
@@ -18,6 +20,28 @@ public:
         return QObject::eventFilter(watched, event);
     }
 };
+// Calls back once a window has been exposed. Qt paints and flushes an
+// exposed window while it handles the expose event; the call back is queued
+// behind it, so it comes after the frame.
+class FirstExposeFilter : public QObject {
+public:
+    FirstExposeFilter(QWindow* window, std::function<void()> exposed)
+        : QObject(window), Exposed(std::move(exposed)) {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, watched, Exposed);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> Exposed;
+};
+
+constexpr int FirstFrameFallbackMs = 1000;
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -102,7 +126,32 @@ void TApplication::MakeMainForm(QWidget* form) {
 int TApplication::Run() {
     if (TerminateRequested)
         return 1;
-    if (MainForm)
+    if (MainForm) {
         MainForm->show();
+        if (!FirstFrameActions.empty()) {
+            new FirstExposeFilter(MainForm->windowHandle(), [this] { RunAfterFirstFrame(); });
+            FirstFrameFallback = std::make_unique<QTimer>();
+            FirstFrameFallback->setSingleShot(true);
+            connect(FirstFrameFallback.get(), &QTimer::timeout, this,
+                    [this] { RunAfterFirstFrame(); });
+            FirstFrameFallback->start(FirstFrameFallbackMs);
+        }
+    } else {
+        RunAfterFirstFrame();
+    }
     return exec();
+}
+
+void TApplication::AfterFirstFrame(std::function<void()> action) {
+    FirstFrameActions.push_back(std::move(action));
+}
+
+void TApplication::RunAfterFirstFrame() {
+    // Once only: a program left alone wakes for nothing.
+    if (FirstFrameFallback)
+        FirstFrameFallback->stop();
+    std::vector<std::function<void()>> actions;
+    actions.swap(FirstFrameActions);
+    for (const std::function<void()>& action : actions)
+        Guard(action);
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTimer>
 
 #include <deque>
 #include <functional>
@@ -47,6 +48,11 @@ public:
     // Shows the main form and runs the message loop, unless the user already
     // chose to end the program.
     int Run();
+    // Runs the action once the main form has put its first frame on the
+    // screen (or a second after it was shown, if the window system never
+    // reports that): for what the window system wants but the first frame
+    // does not, such as the window's icon.
+    void AfterFirstFrame(std::function<void()> action);
     bool Terminated() const { return TerminateRequested; }
 
     // The box that reports an error; true when the user chose to end.
@@ -63,11 +69,14 @@ private:
 
     void HandleException(const char* text);
     void MakeMainForm(QWidget* form);
+    void RunAfterFirstFrame();
     // Shows the box, or queues it while another is open.
     void Show(TBox box);
 
     std::vector<std::unique_ptr<QWidget>> Forms;
     QWidget* MainForm = nullptr;
+    std::vector<std::function<void()>> FirstFrameActions;
+    std::unique_ptr<QTimer> FirstFrameFallback;
     std::deque<TBox> Waiting;
     bool ShowingBox = false;
     bool TerminateRequested = false;

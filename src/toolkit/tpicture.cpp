@@ -33,10 +33,7 @@ struct TPicture::TSource {
     }
 
     QImage Load(int scale) const {
-        const qsizetype dot = FileName.lastIndexOf('.');
-        const qsizetype slash = FileName.lastIndexOf('/');
-        const QString stem = dot > slash ? FileName.left(dot) : FileName;
-        const QString name = QStringLiteral("%1@%2x.png").arg(stem).arg(scale);
+        const QString name = FileNameAt(FileName, scale);
         try {
             QImage image = LoadPicture(name);
             // Drawn pixel for pixel on device pixels, whatever its name says.
@@ -74,6 +71,13 @@ TPicture TPicture::Copy(const QRect& rect) const {
     part.Part = rect.translated(Part.topLeft());
     part.Cache = std::make_shared<TCache>();
     return part;
+}
+
+QString TPicture::FileNameAt(const QString& fileName, int scale) {
+    const qsizetype dot = fileName.lastIndexOf('.');
+    const qsizetype slash = fileName.lastIndexOf('/');
+    const QString stem = dot > slash ? fileName.left(dot) : fileName;
+    return QStringLiteral("%1@%2x.png").arg(stem).arg(scale);
 }
 
 int TPicture::ScaleFor(qreal ratio) {

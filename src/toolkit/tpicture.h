@@ -42,6 +42,8 @@ public:
 
     // The scale of the high-resolution picture drawn at `ratio`: 1, 2 or 3.
     static int ScaleFor(qreal ratio);
+    // The file that holds the picture of `fileName` at `scale` (2 or 3).
+    static QString FileNameAt(const QString& fileName, int scale);
     // Where a drawing of `rect` lands at `ratio`, in device pixels: the
     // corners rounded to the nearest device pixel, so that pictures that
     // touch still touch.

@@ -548,6 +548,23 @@ void Checker::WaitForWindow(int scale) {
                       ", not at its place (581,249)");
     if (WindowArea.contains(X.PointerPosition()))
         throw Failure("the window opened under the parked pointer");
+    // The icon comes after the first frame, with all six sizes (in device
+    // pixels, so doubled at scale 2 up to the largest, 256).
+    const QString sizes = Poll<QString>(
+        Game, 10, "the window's icon", [&](QString& problem) -> std::optional<QString> {
+            QStringList found;
+            bool square = true;
+            for (const QSize size : X.IconSizes(Window)) {
+                found << QString("%1x%2").arg(size.width()).arg(size.height());
+                square = square && size.width() == size.height();
+            }
+            problem = found.isEmpty() ? "no _NET_WM_ICON" : "sizes " + found.join(' ');
+            if (found.size() != 6 || !square || !found.contains("256x256") ||
+                !found.contains(QString("%1x%1").arg(16 * scale)))
+                return std::nullopt;
+            return found.join(' ');
+        });
+    Say("icon sizes " + sizes);
 }
 
 QImage Checker::GrabWindow(const QString& label) {

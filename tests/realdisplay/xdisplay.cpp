@@ -90,6 +90,28 @@ QString XDisplay::TextProperty(Window window, std::uint32_t property) {
                              xcb_get_property_value_length(reply.get()));
 }
 
+std::vector<QSize> XDisplay::IconSizes(Window window) {
+    // Up to 4 MiB of 32-bit items: width, height and the pixels, size after
+    // size; the largest icon has 256 x 256 pixels.
+    Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(Connection,
+                               xcb_get_property(Connection, 0, window, Atom("_NET_WM_ICON"),
+                                                XCB_ATOM_CARDINAL, 0, 1 << 20),
+                               nullptr));
+    std::vector<QSize> sizes;
+    if (!reply || reply->format != 32)
+        return sizes;
+    const auto* items = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    const std::size_t count =
+        static_cast<std::size_t>(xcb_get_property_value_length(reply.get())) / 4;
+    for (std::size_t at = 0; at + 2 <= count;) {
+        const QSize size(static_cast<int>(items[at]), static_cast<int>(items[at + 1]));
+        sizes.push_back(size);
+        at += 2 + std::size_t{items[at]} * items[at + 1];
+    }
+    return sizes;
+}
+
 XDisplay::Window XDisplay::FindTopLevel(const QString& title) {
     xcb_generic_error_t* error = nullptr;
     Reply<xcb_query_tree_reply_t> tree(

@@ -57,6 +57,9 @@ public:
     // Sends WM_DELETE_WINDOW, the request a window manager's close button
     // sends; throws when the window does not take that protocol.
     void RequestClose(Window window);
+    // The sizes of the icon the window gives the window manager
+    // (_NET_WM_ICON), in its order; none while it has none.
+    std::vector<QSize> IconSizes(Window window);
 
 private:
     std::uint32_t Atom(const char* name);
