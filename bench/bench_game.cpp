@@ -11,7 +11,8 @@
 //     pauses, and between a pause or a tick and the next wait for events
 //     (the frame painted there included). The pauses note their time and
 //     return at once; the timer's ticks come at their real 400 ms.
-//   - The board drawing alone and aiming over every pointer position, with
+//   - The board drawing alone (the whole board, and a move's step of nine
+//     cells) and aiming over every pointer position, with
 //     Google Benchmark (its usual options apply to these two).
 //
 //   tarvelo_bench [--frames N] [--moves N] [--stretches] [--check-budgets]
@@ -376,20 +377,43 @@ TMoveResults MeasureMoves(int moves, pid_t server, bool verbose) {
 // ------------------------------------------------------ micro benchmarks
 
 double DrawingNs = std::numeric_limits<double>::quiet_NaN();
+double MoveDrawingNs = std::numeric_limits<double>::quiet_NaN();
 double AimingNs = std::numeric_limits<double>::quiet_NaN();
 double SlotLookupNs = std::numeric_limits<double>::quiet_NaN();
 
 // One drawing of a full board into the board image's canvas, without
-// showing it.
+// showing it: the whole picture, as after anyone else drew on the canvas.
 void BM_BoardDrawing(benchmark::State& state) {
     THra& game = Game();
     THraTestAccess::SetBoard(game, ParseBoard(FullBoard));
+    TCanvas& canvas = Form1->Image1->Canvas();
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
+        // A drawing of nothing, but a drawing of someone else's.
+        canvas.FillRect(QRect());
         game.VYKRESLIPOLE();
         benchmark::ClobberMemory();
     }
     DrawingNs = Nanoseconds(Clock::now() - start) / static_cast<double>(state.iterations());
+    Settle(30);
+}
+
+// The drawing of one step of a move: the board of the frame benchmark, nine
+// cells changing from one drawing to the next.
+void BM_MoveDrawing(benchmark::State& state) {
+    THra& game = Game();
+    const TBoard boards[2] = {ParseBoard(FullBoard), AfterRun(ParseBoard(FullBoard))};
+    THraTestAccess::SetBoard(game, boards[0]);
+    game.VYKRESLIPOLE();
+    int next = 1;
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state) {
+        THraTestAccess::SetBoard(game, boards[next]);
+        next = 1 - next;
+        game.VYKRESLIPOLE();
+        benchmark::ClobberMemory();
+    }
+    MoveDrawingNs = Nanoseconds(Clock::now() - start) / static_cast<double>(state.iterations());
     Settle(30);
 }
 
@@ -533,6 +557,7 @@ int main(int argc, char** argv) {
     }
 
     benchmark::RegisterBenchmark("BM_BoardDrawing", BM_BoardDrawing)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_MoveDrawing", BM_MoveDrawing)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_SlotLookup", BM_SlotLookup)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_Aiming", BM_Aiming)->Unit(benchmark::kMicrosecond);
     benchmark::RunSpecifiedBenchmarks();
@@ -577,7 +602,8 @@ int main(int argc, char** argv) {
     std::printf("  %-44s %s\n", "CPU of a whole move, X server", SpreadText(moveServer).c_str());
 
     std::printf("\nWithout showing anything\n");
-    std::printf("  %-44s %s\n", "board drawing alone (25 stones)", Us(DrawingNs).c_str());
+    std::printf("  %-44s %s\n", "whole board drawing (25 stones)", Us(DrawingNs).c_str());
+    std::printf("  %-44s %s\n", "drawing of a move's step (9 cells)", Us(MoveDrawingNs).c_str());
     std::printf("  %-44s %.1f ns per position (slot lookup alone %.1f ns)\n",
                 "aiming over 640 x 479 positions", AimingNs / PointerPositions,
                 SlotLookupNs / PointerPositions);

@@ -155,19 +155,28 @@ void THra::KONTROLAPOLA() {
 void THra::VYKRESLIPOLE() {
     PX = BoardLeft;
     PY = BoardTop;
-    // The picture is drawn in full, but on screen it differs from the
-    // previous drawing only in the cells whose value changed: only those are
-    // painted again, unless someone else drew on the canvas meanwhile.
-    const bool known = DrawnSerial != 0 && DrawnSerial == C->Serial();
+    // The picture is the background with every stone over it. When the
+    // canvas still holds this method's last drawing (no one else drew
+    // since), the same picture comes from drawing only the cells whose value
+    // changed: their part of the background, then their stone. Now and then
+    // the whole picture is drawn all the same, so that the canvas's memory
+    // of drawings for another screen ratio stays short and sharp.
+    const bool known = DrawnSerial != 0 && DrawnSerial == C->Serial() &&
+                       C->Remembered() + 2 * 25 < TCanvas::MaxRemembered;
     QRegion changed = known ? QRegion() : QRegion(C->Image().rect());
     C->BeginUpdate();
-    C->Draw(0, 0, PNG);
+    if (!known)
+        C->Draw(0, 0, PNG);
     for (int i = 0; i < 5; ++i)
         for (int j = 0; j < 5; ++j) {
-            if (POLE[i][j] != EmptyCell)
-                C->Draw(PX + CellWidth * j, PY + CellHeight * i, BMP[POLE[i][j]]);
-            if (known && POLE[i][j] != DrawnBoard[i][j])
-                changed += QRect(PX + CellWidth * j, PY + CellHeight * i, CellWidth, CellHeight);
+            const QRect cell(PX + CellWidth * j, PY + CellHeight * i, CellWidth, CellHeight);
+            const bool redraw = !known || POLE[i][j] != DrawnBoard[i][j];
+            if (known && redraw) {
+                C->DrawPart(0, 0, PNG, cell);
+                changed += cell;
+            }
+            if (redraw && POLE[i][j] != EmptyCell)
+                C->Draw(cell.left(), cell.top(), BMP[POLE[i][j]]);
             DrawnBoard[i][j] = POLE[i][j];
         }
     C->EndUpdate(changed);

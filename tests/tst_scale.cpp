@@ -193,6 +193,36 @@ private slots:
         }
     }
 
+    // The board drawn again and again, a few cells changing each time, is
+    // the generator's drawing at every ratio: the canvas's memory of
+    // drawings for another ratio never gives way to an enlarged snapshot.
+    void manyBoardsStillSharpAtANewRatio() {
+        TGameDir dir;
+        TForms forms;
+        TCanvas& canvas = Form1->Image1->Canvas();
+        TBoard board = THraTestAccess::Board(*HRA1);
+        std::uint32_t state = 7;
+        const auto next = [&state] {
+            state = state * 1103515245u + 12345u;
+            return static_cast<int>((state >> 16) % 8);
+        };
+        for (int step = 1; step <= 300; ++step) {
+            for (int k = 0; k < 3; ++k) {
+                const int cell = (next() * 8 + next()) % 25;
+                board[cell / 5][cell % 5] = next();
+            }
+            THraTestAccess::SetBoard(*HRA1, board);
+            HRA1->VYKRESLIPOLE();
+            QVERIFY(canvas.Remembered() < TCanvas::MaxRemembered);
+            if (step % 100 == 0)
+                QCOMPARE(canvas.Image().convertToFormat(QImage::Format_RGB32), BoardAt(1));
+        }
+        for (const qreal ratio : {3.0, 2.0, 1.5})
+            QCOMPARE(canvas.DeviceImage(ratio).convertToFormat(QImage::Format_RGB32),
+                     BoardAt(ratio));
+        canvas.DeviceImage(Ratio());
+    }
+
     // A high-resolution picture that is missing or broken is reported, and
     // the 1x picture stands in for it, drawn smoothly enlarged; the game
     // goes on.

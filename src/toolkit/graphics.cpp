@@ -236,10 +236,6 @@ std::optional<QImage> TPicturesAhead::Take(const QString& fileName) {
 }
 
 namespace {
-// Drawings remembered at most; beyond them the canvas as it stands takes
-// their place, drawn enlarged when the ratio changes.
-constexpr std::size_t MaxDrawings = 512;
-
 bool IsOne(qreal ratio) {
     return qFuzzyCompare(ratio, 1.0);
 }
@@ -268,6 +264,15 @@ void TCanvas::EndUpdate(const QRegion& changed) {
 void TCanvas::Draw(int x, int y, const TPicture& picture) {
     const QRect area(QPoint(x, y), picture.Size());
     Remember({TDrawing::TKind::Picture, QPoint(x, y), picture, {}, {}, {}},
+             picture.IsOpaque() && area.contains(Bitmap.rect()));
+    Report(area & Bitmap.rect());
+}
+
+void TCanvas::DrawPart(int x, int y, const TPicture& picture, const QRect& part) {
+    const QRect area = QRect(QPoint(x, y), picture.Size()) & part;
+    if (area.isEmpty())
+        return;
+    Remember({TDrawing::TKind::Picture, QPoint(x, y), picture, area, {}, {}},
              picture.IsOpaque() && area.contains(Bitmap.rect()));
     Report(area & Bitmap.rect());
 }
@@ -310,7 +315,7 @@ void TCanvas::Remember(TDrawing drawing, bool coversAll) {
         Perform(Device, DeviceRatio, drawing);
     if (coversAll)
         Drawings.clear();
-    if (Drawings.size() >= MaxDrawings) {
+    if (Drawings.size() >= MaxRemembered) {
         Drawings.clear();
         Drawings.push_back(
             {TDrawing::TKind::Picture, QPoint(0, 0), TPicture(Bitmap.copy()), {}, {}, {}});
@@ -346,9 +351,11 @@ void TCanvas::Perform(QImage& bitmap, qreal ratio, const TDrawing& drawing) {
         const TPicture& picture = drawing.Picture;
         const QRect target = TPicture::DeviceRect(QRect(drawing.At, picture.Size()), ratio);
         const QImage pixels = IsOne(ratio) ? picture.Image() : picture.At(ratio, target.size());
+        const QRect drawn =
+            drawing.Rect.isEmpty() ? target : target & TPicture::DeviceRect(drawing.Rect, ratio);
         if (pixels.format() == QImage::Format_RGB32) {
             // The canvas's own layout: each row is one memcpy.
-            const QRect clipped = target & bitmap.rect();
+            const QRect clipped = drawn & bitmap.rect();
             const int bytes = clipped.width() * 4;
             for (int row = clipped.top(); row <= clipped.bottom() && bytes > 0; ++row) {
                 const uchar* from =
@@ -357,6 +364,7 @@ void TCanvas::Perform(QImage& bitmap, qreal ratio, const TDrawing& drawing) {
             }
         } else {
             QPainter painter(&bitmap);
+            painter.setClipRect(drawn);
             painter.drawImage(target.topLeft(), pixels);
         }
         break;

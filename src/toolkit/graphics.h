@@ -76,6 +76,9 @@ public:
     // canvas are clipped. An opaque picture is a plain copy of its rows.
     void Draw(int x, int y, const TPicture& picture);
     void Draw(int x, int y, const QImage& picture) { Draw(x, y, TPicture(picture)); }
+    // Of the picture drawn at (x, y), only the pixels inside `part` (canvas
+    // pixels): at any ratio the very device pixels that Draw gives there.
+    void DrawPart(int x, int y, const TPicture& picture, const QRect& part);
     void FillRect(const QRect& rect);
     // Fills the text's own extent with BrushColor, then draws the text on it;
     // of a long text only as much as can reach the canvas.
@@ -89,6 +92,12 @@ public:
     // Counts the drawings, so that a caller can tell whether anyone else drew
     // since its own last drawing.
     std::uint64_t Serial() const { return DrawCount; }
+    // How many drawings the canvas remembers for another ratio. Past
+    // MaxRemembered the canvas as it stands at one pixel per pixel takes
+    // their place, which another ratio can only enlarge; a drawing that
+    // covers the whole canvas forgets them all.
+    std::size_t Remembered() const { return Drawings.size(); }
+    static constexpr std::size_t MaxRemembered = 512;
 
     // The bitmap, one pixel per pixel of the control.
     const QImage& Image() const { return Bitmap; }
@@ -110,6 +119,8 @@ private:
         enum class TKind { Picture, Fill, Text } Kind;
         QPoint At;
         TPicture Picture;
+        // A fill's or a text's area; for a picture, the part drawn (all of
+        // it when empty).
         QRect Rect;
         QColor Brush;
         // Only for text: a font is dear to make for every picture drawn.
