@@ -5,15 +5,18 @@
 //     with its flush to the server, and a round trip that waits until the
 //     server has taken the pixels. Against the floor, Qt repainting only the
 //     board's changed cells (the drawing excluded), and beside the repaint of
-//     the whole window. The three alternate frame by frame.
+//     the whole window. The three alternate frame by frame, each after 20 ms
+//     standing for the pause before it.
 //   - A whole move with a chain of four runs, driven through the event loop
 //     by the real move timer: the work the game thread does between two
 //     pauses, and between a pause or a tick and the next wait for events
 //     (the frame painted there included). The pauses note their time and
-//     return at once; the timer's ticks come at their real 400 ms.
+//     sleep 20 ms, which is as much as the game's 400 ms to the processor
+//     and the server (see PauseStandIn); the timer's ticks come at their
+//     real 400 ms.
 //   - The board drawing alone (the whole board, and a move's step of nine
 //     cells) and aiming over every pointer position, with
-//     Google Benchmark (its usual options apply to these two).
+//     Google Benchmark (its usual options apply to these).
 //
 //   tarvelo_bench [--frames N] [--moves N] [--stretches] [--check-budgets]
 //                 [benchmark options]
@@ -50,6 +53,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -160,6 +164,12 @@ THra& Game() {
 // returns at once.
 std::function<void()> OnPause;
 
+// What stands for a pause before each measured frame and stretch. The game's
+// pauses last 400 ms; after one, the processor's caches have gone cold and
+// the server has long finished the last frame, and 20 ms are as much: the
+// same work costs about 1.6 times as much as back to back.
+constexpr std::chrono::milliseconds PauseStandIn{20};
+
 // Waits until the server has handled every request Qt sent it so far: the
 // pixels of the frame are then in the server's screen.
 xcb_connection_t* Connection = nullptr;
@@ -199,6 +209,7 @@ TFrameResults MeasureFrames(int frames, pid_t server) {
 
     TFrameResults results;
     const auto timed = [&](std::vector<double>& into, double& serverNs, auto&& frame) {
+        std::this_thread::sleep_for(PauseStandIn);
         shown = 1 - shown;
         THraTestAccess::SetBoard(game, boards[shown]);
         const double serverBefore = ProcessCpuNs(server);
@@ -265,6 +276,7 @@ public:
     void Pause() {
         End(true);
         ++Pauses;
+        std::this_thread::sleep_for(PauseStandIn);
         Begin();
         Marked = true;
     }
