@@ -129,7 +129,12 @@ int TApplication::Run() {
     if (MainForm) {
         MainForm->show();
         if (!FirstFrameActions.empty()) {
-            new FirstExposeFilter(MainForm->windowHandle(), [this] { RunAfterFirstFrame(); });
+            // A platform may expose the window within show() itself.
+            QWindow* window = MainForm->windowHandle();
+            if (window->isExposed())
+                QTimer::singleShot(0, this, [this] { RunAfterFirstFrame(); });
+            else
+                new FirstExposeFilter(window, [this] { RunAfterFirstFrame(); });
             FirstFrameFallback = std::make_unique<QTimer>();
             FirstFrameFallback->setSingleShot(true);
             connect(FirstFrameFallback.get(), &QTimer::timeout, this,
