@@ -1,7 +1,7 @@
 #include "hraunit.h"
 
 #include "screenlayout.h"
-#include "toolkit/graphics.h"
+#include "toolkit/canvas.h"
 #include "toolkit/tapplication.h"
 #include "toolkit/textfile.h"
 #include "toolkit/timage.h"

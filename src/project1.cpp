@@ -1,5 +1,6 @@
 #include "computer.h"
 #include "hraunit.h"
+#include "toolkit/picturesahead.h"
 #include "toolkit/tapplication.h"
 #include "unit1.h"
 #include "unit2.h"

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "toolkit/graphics.h"
+#include "toolkit/picturesahead.h"
 
 TGameDir::TGameDir(bool withHistory) : Previous(QDir::currentPath()) {
     const QStringList pictures = {"pozadie.png",      "hracnarade.png", "hraccakajuci.png",

@@ -22,7 +22,7 @@ endif()
 add_test(NAME tst_textfile_faults COMMAND tst_textfile_faults)
 set_tests_properties(tst_textfile_faults PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 300)
 
-# The fuzz target compiles textfile.cpp itself, so that the code under test is
+# The fuzz target compiles the text file layer itself, so that the code under test is
 # instrumented for coverage and AddressSanitizer; it needs no Qt.
 set(TARVELO_LIBFUZZER_OK FALSE)
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -44,7 +44,7 @@ if(TARVELO_LIBFUZZER_OK)
     add_executable(fuzz_textfile
         ${CMAKE_CURRENT_LIST_DIR}/fuzz_textfile.cpp
         ${CMAKE_CURRENT_LIST_DIR}/faultinjection.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/../src/toolkit/textfile.cpp)
+        ${TARVELO_TEXTFILE_SOURCES})
     target_include_directories(fuzz_textfile PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../src)
     set_target_properties(fuzz_textfile PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
     target_compile_options(fuzz_textfile PRIVATE -fsanitize=fuzzer,address -g)

@@ -1,4 +1,5 @@
 #include "testsupport.h"
+#include "toolkit/picturesahead.h"
 
 #include <QMenuBar>
 #include <QPainter>

@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "toolkit/canvas.h"
+#include "toolkit/picturesahead.h"
 #include "toolkit/tlabel.h"
 
 #include <QFile>

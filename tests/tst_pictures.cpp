@@ -1,7 +1,7 @@
 #include "childprocess.h"
 #include "testsupport.h"
 
-#include "toolkit/graphics.h"
+#include "toolkit/picturesahead.h"
 #include "toolkit/sysutils.h"
 
 #include <QFile>

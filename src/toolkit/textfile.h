@@ -1,4 +1,7 @@
+// A line-oriented text file read and written whole lines at a time, as a Pascal text file.
 #pragma once
+
+#include "toolkit/atomicreplace.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -88,10 +91,9 @@ private:
     bool HaveByte();
     void RequireInput() const;
     void RequireOutput() const;
-    void PrepareReplace(const struct stat* old);
-    bool CommitByReplace();
     void CommitInPlace();
-    void DropTemp() noexcept;
+    // Removes a target the in-place rewrite created, then releases.
+    void AbandonOutput() noexcept;
     void TakeFrom(TTextFile& other) noexcept;
     void Release() noexcept;
     [[noreturn]] void FailOutput(int code);
@@ -109,14 +111,10 @@ private:
     bool AtEnd = false;
     // The last line ended at a CR; an LF right after it belongs to that line.
     bool SkipLf = false;
-    // Output: the resolved file being replaced and the temporary beside it,
-    // open as TempFd while the replace is still possible.
+    // Output: the resolved file being replaced, and its replacement while
+    // the replace is still possible.
     std::string TargetPath;
-    std::string TempPath;
-    int TempFd = -1;
-    // The temporary file is ours to remove: made by this writer and not yet
-    // renamed.
-    bool TempMade = false;
+    TReplacement Replacement;
     // Output: the target was opened for reading too, so that the bytes an
     // in-place rewrite overwrites can be saved and put back.
     bool CanRestore = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/graphics.h"
+#include "toolkit/canvas.h"
 
 #include <QPixmap>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "toolkit/tpicture.h"
 
-#include "toolkit/graphics.h"
+#include "toolkit/picturesahead.h"
 #include "toolkit/sysutils.h"
 
 #include <QtGlobal>

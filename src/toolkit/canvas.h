@@ -1,3 +1,4 @@
+// The drawing surface of an image control, redrawn for other pixel ratios from its records.
 #pragma once
 
 #include <QColor>
@@ -8,51 +9,10 @@
 
 #include "toolkit/tpicture.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <thread>
 #include <vector>
-
-// Loads a picture file by name. Opaque pictures are kept as Format_RGB32, the
-// canvas's own layout, and pictures with alpha as Format_ARGB32_Premultiplied,
-// which a canvas blends without conversion. Throws EFOpenError when the file cannot be opened
-// and EInvalidGraphic when it cannot be decoded.
-QImage LoadPicture(const QString& fileName);
-
-// Reads picture files on a thread of its own, in the order given, while its
-// maker goes on with other work. While it exists, LoadPicture takes a file's
-// picture from it, once, if the file is still the one that was read; a file
-// that was not read ahead, failed to load, or changed since is loaded by
-// LoadPicture itself, with its own errors. At most one exists at a time; it
-// is made after the application object.
-class TPicturesAhead {
-public:
-    explicit TPicturesAhead(std::vector<QString> fileNames);
-    ~TPicturesAhead();
-    TPicturesAhead(const TPicturesAhead&) = delete;
-    TPicturesAhead& operator=(const TPicturesAhead&) = delete;
-
-    // The files read ahead that no LoadPicture has taken yet.
-    std::vector<QString> Untaken() const;
-    // Returns once every file has been read.
-    void Wait() const;
-
-private:
-    friend QImage LoadPicture(const QString& fileName);
-    struct TRead;
-    // The picture read ahead for the file, waiting for it if need be; none
-    // when there is no usable one.
-    std::optional<QImage> Take(const QString& fileName);
-
-    std::vector<std::unique_ptr<TRead>> Reads;
-    mutable std::mutex Lock;
-    mutable std::condition_variable Done;
-    std::jthread Worker;
-};
 
 // The drawing surface of an image control: an opaque bitmap of the control's
 // size, made on first use, that keeps its pixels until drawn over. Positions

@@ -1,0 +1,62 @@
+// Checked system calls for the file code, retried on signals, and the runtime's I/O error codes.
+#pragma once
+
+#include <cerrno>
+#include <cstddef>
+#include <string>
+
+#include <sys/types.h>
+
+namespace FileIo {
+
+// The runtime's error codes, carried by EInOutError.
+enum : int {
+    FileNotFound = 2,
+    PathNotFound = 3,
+    TooManyOpenFiles = 4,
+    AccessDenied = 5,
+    DiskReadError = 100,
+    DiskWriteError = 101,
+    FileNotOpen = 103,
+    FileNotOpenForInput = 104,
+    FileNotOpenForOutput = 105,
+};
+
+// Throws EInOutError with the code and its text.
+[[noreturn]] void Fail(int code);
+[[noreturn]] void FailNotRegular(const std::string& path);
+
+// Runs a system call again for as long as a signal interrupts it.
+template <class TCall> auto Retry(TCall call) {
+    decltype(call()) result;
+    do
+        result = call();
+    while (result < 0 && errno == EINTR);
+    return result;
+}
+
+int Open(const std::string& path, int flags, mode_t mode = 0);
+
+// Linux releases the descriptor even when close() is interrupted, and the
+// data has been passed on by then; other errors mean it may be lost.
+bool CloseFd(int fd);
+
+// Errors of opening that come from what the path names, not from the disk.
+bool NotAFile(int err);
+
+// The code for a failed open(), or for creating a file when `creating`, where
+// a missing name means a missing folder.
+int OpenErrorCode(int err, bool creating);
+
+// Writes all of data, at offset unless it is negative; returns 0 or the
+// errno of the failure.
+int WriteAll(int fd, const char* data, std::size_t size, off_t offset = -1);
+
+// Reads up to size bytes from offset; returns the count, short only at the
+// end of the file, or -1.
+ssize_t ReadAt(int fd, char* data, std::size_t size, off_t offset);
+
+std::string DirName(const std::string& path);
+std::string BaseName(const std::string& path);
+
+} // namespace FileIo

@@ -1,0 +1,131 @@
+#include "toolkit/picturefile.h"
+
+#include "toolkit/sysutils.h"
+
+#include <QFile>
+#include <QImageReader>
+
+#include <cerrno>
+#include <cstdint>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::uint32_t Little(const QByteArray& bytes, int at, int size) {
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+    return value;
+}
+
+// The size of a signed 32-bit field; a negative height stands for rows from
+// the top down.
+std::uint64_t Magnitude(std::uint32_t field) {
+    const auto value = static_cast<std::int64_t>(static_cast<std::int32_t>(field));
+    return static_cast<std::uint64_t>(value < 0 ? -value : value);
+}
+
+// Whether a BMP file holds all the pixel rows its header declares. The BMP
+// reader fills the rows a short file lacks with black and reports success.
+bool BmpIsComplete(QFile& file) {
+    if (!file.seek(0))
+        return false;
+    const QByteArray header = file.read(54);
+    if (header.size() < 26 || header[0] != 'B' || header[1] != 'M')
+        return false;
+    const std::uint64_t offset = Little(header, 10, 4);
+    const std::uint32_t infoSize = Little(header, 14, 4);
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    std::uint64_t bits = 0;
+    std::uint32_t compression = 0;
+    std::uint64_t imageSize = 0;
+    if (infoSize == 12) {
+        width = Little(header, 18, 2);
+        height = Little(header, 20, 2);
+        bits = Little(header, 24, 2);
+    } else {
+        if (header.size() < 54)
+            return false;
+        width = Magnitude(Little(header, 18, 4));
+        height = Magnitude(Little(header, 22, 4));
+        bits = Little(header, 28, 2);
+        compression = Little(header, 30, 4);
+        imageSize = Little(header, 34, 4);
+    }
+    // Run-length encoded rows have no fixed size; the header's image size
+    // stands for them.
+    const bool encoded = compression == 1 || compression == 2;
+    const std::uint64_t rowBytes = (width * bits + 31) / 32 * 4;
+    const std::uint64_t pixels = encoded ? imageSize : rowBytes * height;
+    return offset + pixels <= static_cast<std::uint64_t>(file.size());
+}
+
+} // namespace
+
+namespace {
+
+// Opens a picture file for reading: only a regular file, and without waiting
+// for a FIFO's writer. The pictures compiled into the program (":/...") are
+// opened as they are and have no identity.
+std::optional<TFileIdentity> OpenPicture(QFile& file, const QString& fileName,
+                                         const std::string& name) {
+    if (fileName.startsWith(':')) {
+        file.setFileName(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            throw EFOpenError("Unable to open file " + name);
+        return std::nullopt;
+    }
+    const QByteArray path = QFile::encodeName(fileName);
+    int fd;
+    do
+        fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        throw EFOpenError("Unable to open file " + name);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw EFOpenError("Unable to open file " + name + ": not an ordinary file");
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw EFOpenError("Unable to open file " + name);
+    }
+    return TFileIdentity(st);
+}
+
+} // namespace
+
+QImage ReadPictureFile(const QString& fileName, std::optional<TFileIdentity>* identity) {
+    // Built piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+    // string prepended to a temporary.
+    std::string name(1, '"');
+    name += fileName.toStdString();
+    name += '"';
+    QFile file;
+    const std::optional<TFileIdentity> opened = OpenPicture(file, fileName, name);
+    if (identity)
+        *identity = opened;
+    const bool bmp = file.peek(2) == "BM";
+    QImageReader reader(&file);
+    QImage image;
+    // A picture that is decoded only in part is no picture either.
+    if (!reader.read(&image) || image.isNull())
+        throw EInvalidGraphic("Invalid graphic in file " + name + ": " +
+                              reader.errorString().toStdString());
+    if (bmp && !BmpIsComplete(file))
+        throw EInvalidGraphic("Invalid graphic in file " + name + ": the file is incomplete");
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                         : QImage::Format_RGB32);
+}
+
+std::optional<TFileIdentity> CurrentIdentity(const QString& fileName) {
+    struct stat now;
+    if (::stat(QFile::encodeName(fileName).constData(), &now) != 0)
+        return std::nullopt;
+    return TFileIdentity(now);
+}
