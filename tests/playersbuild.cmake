@@ -1,7 +1,8 @@
 # A player's build, configured as the README and ./play configure it, on a
-# machine without the benchmark library: it configures, has no target but the
-# game's, and builds with the compiler flags of a release (warnings as errors
-# included), which are not those of the checks' build.
+# machine without the benchmark library: it configures, does not turn
+# warnings into errors, has no target but the game's, and builds with the
+# compiler flags of a release, which are not those of the checks' build. The
+# check builds it with warnings as errors, as it builds everything.
 # Usage: cmake -DSOURCE=<source dir> -DOUT=<scratch dir> -P playersbuild.cmake
 file(REMOVE_RECURSE ${OUT})
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${OUT} -DCMAKE_BUILD_TYPE=Release
@@ -10,6 +11,22 @@ execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${OUT} -DCMAKE_BUILD_TY
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "a player's build does not configure without the benchmark library:\n"
                         "${output}")
+endif()
+# The compiler flags, as the Makefile or the Ninja generator writes them.
+file(GLOB_RECURSE flag_files ${OUT}/CMakeFiles/*/flags.make ${OUT}/build.ninja)
+foreach(flag_file IN LISTS flag_files)
+    file(STRINGS ${flag_file} werror REGEX "-Werror")
+    if(werror)
+        message(FATAL_ERROR "a player's build turns warnings into errors (${flag_file})")
+    endif()
+endforeach()
+if(NOT flag_files)
+    message(FATAL_ERROR "a player's build has no compiler flags to look at")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -DTARVELO_WERROR=ON ${OUT}
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "a player's build does not configure with warnings as errors:\n${output}")
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${OUT} --target help
                 RESULT_VARIABLE status OUTPUT_VARIABLE targets)

@@ -6,6 +6,7 @@
 #include "unit1.h"
 #include "unit2.h"
 #include "unit3.h"
+#include "visibleskip.h"
 
 #include <QDir>
 #include <QString>
@@ -131,5 +132,5 @@ QColor CanvasPixel(const TImage* image, int x, int y);
         TApplication application(argc, argv);                                                      \
         application.setApplicationName("Tarvelo");                                                 \
         TestClass test;                                                                            \
-        return QTest::qExec(&test, argc, argv);                                                    \
+        return TestExitCode(QTest::qExec(&test, argc, argv));                                      \
     }

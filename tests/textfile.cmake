@@ -7,7 +7,8 @@ if(TARGET tarvelo_warnings)
     target_link_libraries(tst_textfile PRIVATE tarvelo_warnings)
 endif()
 add_test(NAME tst_textfile COMMAND tst_textfile)
-set_tests_properties(tst_textfile PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+set_tests_properties(tst_textfile PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
+                     SKIP_RETURN_CODE 77)
 
 # Every call of the C library that the history cycle makes fails in turn:
 # faultinjection.cpp takes the place of the library's file functions in this
@@ -20,7 +21,8 @@ if(TARGET tarvelo_warnings)
     target_link_libraries(tst_textfile_faults PRIVATE tarvelo_warnings)
 endif()
 add_test(NAME tst_textfile_faults COMMAND tst_textfile_faults)
-set_tests_properties(tst_textfile_faults PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 300)
+set_tests_properties(tst_textfile_faults PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 300
+                     SKIP_RETURN_CODE 77)
 
 # The fuzz target compiles the text file layer itself, so that the code under test is
 # instrumented for coverage and AddressSanitizer; it needs no Qt.

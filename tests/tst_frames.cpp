@@ -79,7 +79,7 @@ void TestFrames::eachPauseShowsTheWindowAsItStands() {
     TGameDir dir;
     TForms forms;
     if (Form1->devicePixelRatioF() != 1)
-        QSKIP("the offscreen platform grabs a window at one pixel per pixel only");
+        TARVELO_SKIP("the offscreen platform grabs a window at one pixel per pixel only");
     THra& game = *HRA1;
     THraTestAccess::SetBoard(game, ParseBoard(board.toStdString()));
     THraTestAccess::SetStoneType(game, stone);
@@ -110,7 +110,7 @@ void TestFrames::aNewGameIsShownWhole() {
     TGameDir dir;
     TForms forms;
     if (Form1->devicePixelRatioF() != 1)
-        QSKIP("the offscreen platform grabs a window at one pixel per pixel only");
+        TARVELO_SKIP("the offscreen platform grabs a window at one pixel per pixel only");
     // The first drawing of a new game covers the previous game's board, even
     // where cells happen to hold the same stones.
     THraTestAccess::SetBoard(*HRA1, ParseBoard("...../...../...../...../....."));

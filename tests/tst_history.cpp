@@ -229,8 +229,9 @@ private slots:
         }
         QCOMPARE(::chmod(Native(path).c_str(), 0444), 0);
         if (!root && ::access(Native(path).c_str(), W_OK) == 0)
-            QSKIP("this user may write read-only files but is not root, so it cannot switch to "
-                  "an ordinary user");
+            TARVELO_SKIP(
+                "this user may write read-only files but is not root, so it cannot switch to "
+                "an ordinary user");
         const QStringList before = Entries(dir.Path());
         SetLabels("Ann", "300", "0", "Bob");
 
@@ -241,7 +242,7 @@ private slots:
         };
         const int status = RunUnprivileged(attempt);
         if (status == ChildCannotDrop)
-            QSKIP("cannot switch to uid/gid 65534 (nobody)");
+            TARVELO_SKIP("cannot switch to uid/gid 65534 (nobody)");
         QVERIFY2(status != ChildCannotReach, "the ordinary user cannot reach the test folder");
 
         QCOMPARE(status, 5); // Access denied

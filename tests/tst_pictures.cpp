@@ -39,8 +39,10 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<double>("part");
         for (const char* name : {"kamene.bmp", "pozadie.png", "zapasy.png"}) {
-            for (double part : {0.1, 0.5, 0.9})
-                QTest::addRow("%s, %g", name, part) << name << part;
+            for (double part : {0.1, 0.5, 0.9}) {
+                const QByteArray row = QByteArray(name) + ", " + QByteArray::number(part);
+                QTest::newRow(row.constData()) << name << part;
+            }
         }
         QTest::newRow("kamene.bmp, last byte missing") << "kamene.bmp" << -1.0;
     }

@@ -229,7 +229,7 @@ private slots:
     void missingOrBrokenHighResolutionPictures() {
         const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
         if (ratio <= 1)
-            QSKIP("a screen of ratio 1 reads no high-resolution picture");
+            TARVELO_SKIP("a screen of ratio 1 reads no high-resolution picture");
         TGameDir dir;
         for (const char* missing : {"pozadie@2x.png", "pozadie@3x.png"})
             dir.Remove(missing);
@@ -329,7 +329,7 @@ private slots:
     void movedToAnotherScreen() {
         const QList<QScreen*> screens = QGuiApplication::screens();
         if (screens.size() < 2)
-            QSKIP("needs two screens of different ratios (the offscreen configuration)");
+            TARVELO_SKIP("needs two screens of different ratios (the offscreen configuration)");
         TGameDir dir;
         TForms forms;
         QScreen* first = Form1->screen();

@@ -2,6 +2,7 @@
 #include "historyfiles.h"
 #include "toolkit/sysutils.h"
 #include "toolkit/textfile.h"
+#include "visibleskip.h"
 
 #include <QDir>
 #include <QFile>
@@ -296,7 +297,7 @@ void TestTextFile::readErrorIsReported() {
     // Reading this file from offset 0 fails with EIO: nothing is mapped there.
     TTextFile file("/proc/self/mem");
     if (ErrorCodeOf([&] { file.Reset(); }) != 0)
-        QSKIP("/proc/self/mem cannot be opened here");
+        TARVELO_SKIP("/proc/self/mem cannot be opened here");
     QCOMPARE(ErrorCodeOf([&] { file.Eof(); }), 100);
     file.Close();
 }
@@ -382,7 +383,7 @@ void TestTextFile::newFileFollowsUmask() {
 
 void TestTextFile::rewriteKeepsOwner() {
     if (::geteuid() != 0)
-        QSKIP("giving a file to another owner needs root");
+        TARVELO_SKIP("giving a file to another owner needs root");
     QTemporaryDir dir;
     const QString path = dir.filePath(HistoryName);
     QVERIFY(Put(path, OldHistory));
@@ -759,8 +760,8 @@ void TestTextFile::unwritableTarget() {
     if (!root && code != 0) {
         const bool fileProtected = exists && !(fileMode & 0200);
         if (::access(Native(fileProtected ? path : folder).c_str(), W_OK) == 0)
-            QSKIP("this user may write read-only files and folders but is not root, so it "
-                  "cannot switch to an ordinary user");
+            TARVELO_SKIP("this user may write read-only files and folders but is not root, so it "
+                         "cannot switch to an ordinary user");
     }
 
     const std::string opened = Native(viaLink ? folder + "/link" : path);
@@ -771,7 +772,7 @@ void TestTextFile::unwritableTarget() {
         return ErrorCodeOf([&] { RewriteWith(opened, {"A 1:2 B"}); });
     });
     if (status == ChildCannotDrop)
-        QSKIP("cannot switch to uid/gid 65534 (nobody)");
+        TARVELO_SKIP("cannot switch to uid/gid 65534 (nobody)");
     QVERIFY2(status != ChildCannotReach, "uid 65534 cannot reach the test folder");
 
     QCOMPARE(status, code);
@@ -818,7 +819,7 @@ void TestTextFile::rewriteKeepsTheFile() {
     QFETCH(bool, hardLink);
     QFETCH(bool, inPlace);
     if (::geteuid() != 0)
-        QSKIP("files of two users need root to set up");
+        TARVELO_SKIP("files of two users need root to set up");
     QTemporaryDir dir;
     QCOMPARE(::chmod(Native(dir.path()).c_str(), 0755), 0);
     const QString folder = dir.filePath("games");
@@ -848,7 +849,7 @@ void TestTextFile::rewriteKeepsTheFile() {
     const int status =
         RunUnprivileged([&] { return ErrorCodeOf([&] { RewriteWith(native, {"A 1:2 B"}); }); });
     if (status == ChildCannotDrop)
-        QSKIP("cannot switch to uid/gid 65534 (nobody)");
+        TARVELO_SKIP("cannot switch to uid/gid 65534 (nobody)");
 
     QCOMPARE(status, 0);
     QCOMPARE(Bytes(path), QByteArray("A 1:2 B\r\n"));
@@ -1038,9 +1039,9 @@ void TestTextFile::fullDisk() {
     QVERIFY(QDir(dir.path()).mkdir("small"));
     if (::mount("tmpfs", Native(mountPoint).c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
                 "size=16k,mode=0755") != 0)
-        QSKIP(qPrintable(QString("cannot mount a 16 KiB tmpfs (needs root and mount "
-                                 "permission): %1")
-                             .arg(std::strerror(errno))));
+        TARVELO_SKIP(qPrintable(QString("cannot mount a 16 KiB tmpfs (needs root and mount "
+                                        "permission): %1")
+                                    .arg(std::strerror(errno))));
     struct TUnmount {
         std::string Path;
         ~TUnmount() { ::umount2(Path.c_str(), MNT_DETACH); }
@@ -1070,5 +1071,5 @@ void TestTextFile::fullDisk() {
     QCOMPARE(Entries(mountPoint), before);
 }
 
-QTEST_GUILESS_MAIN(TestTextFile)
+TARVELO_GUILESS_TEST_MAIN(TestTextFile)
 #include "tst_textfile.moc"

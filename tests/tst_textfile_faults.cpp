@@ -10,6 +10,7 @@
 #include "historyfiles.h"
 #include "toolkit/sysutils.h"
 #include "toolkit/textfile.h"
+#include "visibleskip.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,7 +115,7 @@ private slots:
         QFETCH(int, oldLines);
         const bool root = ::geteuid() == 0;
         if (!root && (fileOwner == "other" || folderOwner == "other"))
-            QSKIP("files of two users need root to set up");
+            TARVELO_SKIP("files of two users need root to set up");
 
         const QByteArray old = Lines("old", oldLines);
         const std::string newLine = "Winner_of_the_match 340:20 Second_player";
@@ -197,7 +198,7 @@ private slots:
         *Report = {};
         const int status = attempt(clean, -1, 0, 0);
         if (status == ChildCannotDrop)
-            QSKIP("cannot switch to uid/gid 65534 (nobody)");
+            TARVELO_SKIP("cannot switch to uid/gid 65534 (nobody)");
         QCOMPARE(status, 0);
         QCOMPARE(Bytes(target), expected);
         const FaultInjection::TCounts counts = Report->Counts;
@@ -266,5 +267,5 @@ private:
     int Total = 0;
 };
 
-QTEST_GUILESS_MAIN(TestTextFileFaults)
+TARVELO_GUILESS_TEST_MAIN(TestTextFileFaults)
 #include "tst_textfile_faults.moc"

@@ -1,0 +1,63 @@
+# The game: its libraries, the program, and its pictures beside it.
+
+# The rules of the board and its geometry: plain C++ that neither draws nor
+# waits, shared by the game, the picture generator and the tests.
+add_library(tarvelo_rules STATIC src/rules.cpp src/boardgeometry.cpp)
+target_include_directories(tarvelo_rules PUBLIC src)
+target_link_libraries(tarvelo_rules PRIVATE tarvelo_warnings)
+
+# The computer opponent's choice of a slot, over the rules alone.
+add_library(tarvelo_choice STATIC src/choice.cpp)
+target_link_libraries(tarvelo_choice PUBLIC tarvelo_rules PRIVATE tarvelo_warnings)
+
+# The text file layer, compiled on its own by the fuzz target too.
+set(TARVELO_TEXTFILE_SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/src/toolkit/atomicreplace.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/src/toolkit/fileio.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/src/toolkit/inplacewrite.cpp
+    src/toolkit/textfile.cpp)
+
+add_library(tarvelo_toolkit STATIC
+    src/toolkit/canvas.cpp
+    src/toolkit/picturefile.cpp
+    src/toolkit/picturesahead.cpp
+    src/toolkit/platform.cpp
+    src/toolkit/tapplication.cpp
+    ${TARVELO_TEXTFILE_SOURCES}
+    src/toolkit/tform.cpp
+    src/toolkit/timage.cpp
+    src/toolkit/tpicture.cpp
+    src/toolkit/ttimer.cpp)
+target_include_directories(tarvelo_toolkit PUBLIC src)
+target_link_libraries(tarvelo_toolkit PUBLIC Qt6::Widgets PRIVATE tarvelo_warnings)
+
+add_library(tarvelo_core STATIC
+    src/hraunit.cpp
+    src/unit1.cpp src/unit1.ui
+    src/unit2.cpp src/unit2.ui
+    src/unit3.cpp src/unit3.ui
+    src/computer.cpp)
+target_link_libraries(tarvelo_core PUBLIC tarvelo_rules tarvelo_toolkit
+                      PRIVATE tarvelo_choice tarvelo_warnings)
+# The window classes derive from their generated layouts; users of the
+# windows see those headers too, in the include folder of the target's
+# autogen folder.
+set_target_properties(tarvelo_core PROPERTIES AUTOGEN_BUILD_DIR ${CMAKE_CURRENT_BINARY_DIR}/autogen/tarvelo_core)
+target_include_directories(tarvelo_core PUBLIC $<TARGET_PROPERTY:tarvelo_core,AUTOGEN_BUILD_DIR>/include)
+# The pause picture and the icon are compiled in with the window layouts, with
+# the pause picture's high-resolution variants and every size of the icon.
+qt_add_resources(tarvelo_core layouts PREFIX / BASE assets FILES
+    assets/pauza.bmp assets/pauza@2x.png assets/pauza@3x.png
+    assets/ikona.png assets/ikona-16.png assets/ikona-32.png assets/ikona-48.png
+    assets/ikona-128.png assets/ikona-256.png)
+
+add_executable(tarvelo src/project1.cpp)
+target_link_libraries(tarvelo PRIVATE tarvelo_core Fontconfig::Fontconfig tarvelo_warnings)
+
+# The program reads its pictures from its working directory; keep a copy
+# beside the binary so the build directory can run it.
+foreach(picture IN LISTS TARVELO_PICTURES)
+    add_custom_command(TARGET tarvelo POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${TARVELO_ASSETS_DIR}/${picture}
+                $<TARGET_FILE_DIR:tarvelo>/${picture})
+endforeach()

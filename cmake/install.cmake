@@ -1,0 +1,45 @@
+# Installation: the binaries in libexec, the pictures in share/tarvelo, and
+# the launcher as bin/tarvelo; the Debian package keeps it in games/, where
+# Debian keeps games.
+include(GNUInstallDirs)
+install(TARGETS tarvelo tarvelo_notice RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tarvelo)
+list(TRANSFORM TARVELO_PICTURES PREPEND ${TARVELO_ASSETS_DIR}/ OUTPUT_VARIABLE picture_files)
+install(FILES ${picture_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/tarvelo)
+foreach(launcher_dir IN ITEMS ${CMAKE_INSTALL_BINDIR} games)
+    cmake_path(ABSOLUTE_PATH launcher_dir BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX}
+               OUTPUT_VARIABLE full_launcher_dir)
+    file(RELATIVE_PATH LAUNCHER_GAME ${full_launcher_dir}
+         ${CMAKE_INSTALL_FULL_LIBEXECDIR}/tarvelo/tarvelo)
+    file(RELATIVE_PATH LAUNCHER_NOTICE ${full_launcher_dir}
+         ${CMAKE_INSTALL_FULL_LIBEXECDIR}/tarvelo/tarvelo-notice)
+    file(RELATIVE_PATH LAUNCHER_PICTURES ${full_launcher_dir}
+         ${CMAKE_INSTALL_FULL_DATADIR}/tarvelo)
+    string(MAKE_C_IDENTIFIER ${launcher_dir} suffix)
+    tarvelo_add_launcher(tarvelo_launcher_${suffix} ${CMAKE_BINARY_DIR}/install/${launcher_dir}
+                         tarvelo)
+endforeach()
+install(CODE "
+    if(TARVELO_DEBIAN_LAYOUT)
+        set(launcher_dir games)
+    else()
+        set(launcher_dir ${CMAKE_INSTALL_BINDIR})
+    endif()
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${launcher_dir}\" TYPE EXECUTABLE
+         FILES \"${CMAKE_BINARY_DIR}/install/\${launcher_dir}/tarvelo\")
+    if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_STRIP}\"
+                        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${launcher_dir}/tarvelo\")
+    endif()")
+install(FILES packaging/org.tarvelo.Tarvelo.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES packaging/org.tarvelo.Tarvelo.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(size 16 32 48 64 128 256)
+    if(size EQUAL 64)
+        set(icon ${TARVELO_ASSETS_DIR}/ikona.png)
+    else()
+        set(icon ${TARVELO_ASSETS_DIR}/ikona-${size}.png)
+    endif()
+    install(FILES ${icon} RENAME org.tarvelo.Tarvelo.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
