@@ -33,6 +33,7 @@ target_link_libraries(tarvelo_toolkit PUBLIC Qt6::Widgets PRIVATE tarvelo_warnin
 
 add_library(tarvelo_core STATIC
     src/hraunit.cpp
+    src/scorefeedback.cpp
     src/unit1.cpp src/unit1.ui
     src/unit2.cpp src/unit2.ui
     src/unit3.cpp src/unit3.ui

@@ -338,6 +338,8 @@ void THra::OBODUJ(int N, int TYP, int CISNTICE) {
         BODY2 += BODY;
         SetCaption(BODYLAB2, QString::number(BODY2));
     }
+    if (OBODOVANE)
+        OBODOVANE({BODY, CISNTICE, PRVY, BODY1, BODY2});
 }
 
 void THra::ZAPISDOSUBORU() {

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,17 @@ private:
     int TYP = 0;                   // its stone type 0..6
     const TPicture* BMP = nullptr; // one of the game's tiles, not owned
     TImage* C2 = nullptr;          // the waiting-stone image, not owned
+};
+
+// One run as OBODUJ scored it: its points (chain depth included), its chain
+// depth (1 for the first run of a move), who scored it, and both totals with
+// it added.
+struct TBodovanie {
+    std::int32_t BODY;
+    std::int32_t CISNTICE;
+    bool PRVY; // player 1 scored it
+    std::int32_t BODY1;
+    std::int32_t BODY2;
 };
 
 // One match: the board, both players' points, whose turn it is, and the
@@ -143,6 +155,13 @@ public:
     bool KONIEC = false;       // end: the match is over, for good
     std::int32_t KROK = 0;     // step of the insertion in progress, 0 between moves
     std::int32_t TAHLIMIT = 0; // move limit: seconds per move, 0 for none
+
+    // Scored: called by OBODUJ with every run, once its points are added and
+    // its player's label shows the new total, before its cells are emptied
+    // and the pause shows them so. The main window sets it on each game it makes and passes every
+    // call on as its signal TForm1::RunScored(const TBodovanie&), which lives across games. Empty,
+    // nothing is called.
+    std::function<void(const TBodovanie&)> OBODOVANE;
 
     // The match as the player on move sees it: the board, the waiting stone,
     // who is on move (as PRVY), both totals and the winning difference.

@@ -26,6 +26,8 @@ TForm1::TForm1(QWidget* parent)
     // shows it sets its text, which sizes it: its font is not loaded before.
     for (QLabel* label : {Label1, Label2, Label3, Label4})
         label->adjustSize();
+    Feedback = std::make_unique<TScoreFeedback>(centralwidget, Label1, Image6);
+    connect(this, &TForm1::RunScored, Feedback.get(), &TScoreFeedback::Show);
     Timer1->SetInterval(400);
     Timer2->SetInterval(1000);
 
@@ -48,9 +50,11 @@ TForm1::~TForm1() {
 }
 
 std::unique_ptr<THra> TForm1::NewGame(int moveLimit, int winningDifference) {
-    return std::make_unique<THra>(Image1, Image2, Image3, Image4, Image5, Image6, Label1, Label2,
-                                  Label3, Label4, moveLimit, winningDifference, Timer1, Timer2,
-                                  MenuItem4, Platform);
+    auto game = std::make_unique<THra>(Image1, Image2, Image3, Image4, Image5, Image6, Label1,
+                                       Label2, Label3, Label4, moveLimit, winningDifference, Timer1,
+                                       Timer2, MenuItem4, Platform);
+    game->OBODOVANE = [this](const TBodovanie& run) { emit RunScored(run); };
+    return game;
 }
 
 void TForm1::FormCreate() {
@@ -64,6 +68,7 @@ void TForm1::FormCreate() {
 void TForm1::Novahra() {
     SetCaption(Label1, "0");
     SetCaption(Label2, "0");
+    Feedback->Clear();
     HRA1.reset();
     HRA1 = NewGame(static_cast<std::int32_t>(Timer2->Tag), ROZDIEL);
     if (HRA1->TAHLIMIT != 0) {
@@ -98,8 +103,10 @@ void TForm1::Image1Click() {
     if (!HRA1)
         return;
     HRA1->CLICK();
-    if (!HRA1->KONIEC)
+    if (!HRA1->KONIEC) {
         Timer1->SetEnabled(true);
+        Feedback->Clear();
+    }
     Timer2->SetEnabled(false);
 }
 
@@ -137,6 +144,7 @@ void TForm1::Timer2Timer() {
         if (HRA1)
             HRA1->CLICK();
         Timer1->SetEnabled(true);
+        Feedback->Clear();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hraunit.h"
+#include "scorefeedback.h"
 #include "toolkit/ttimer.h"
 #include "ui_unit1.h"
 
@@ -62,10 +63,14 @@ public:
     TTimer* Timer2;
     // The clock and sleep that every game of this window uses.
     TPlatform Platform = TPlatform::System();
+    // The points of the last run beside its scorer's total.
+    std::unique_ptr<TScoreFeedback> Feedback;
 
 signals:
     // Novahra has put a new game object in HRA1.
     void GameReplaced();
+    // The current game scored a run (THra::OBODOVANE), whichever game that is.
+    void RunScored(const TBodovanie& run);
 
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;
