@@ -30,8 +30,16 @@ install(CODE "
         execute_process(COMMAND \"${CMAKE_STRIP}\"
                         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${launcher_dir}/tarvelo\")
     endif()")
-install(FILES packaging/org.tarvelo.Tarvelo.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(CODE "
+    if(TARVELO_DEBIAN_LAYOUT)
+        set(LAUNCHER_DIR games)
+    else()
+        set(LAUNCHER_DIR ${CMAKE_INSTALL_BINDIR})
+    endif()
+    set(ENTRY \"${PROJECT_SOURCE_DIR}/packaging/org.tarvelo.Tarvelo.desktop\")
+    set(DATADIR \"${CMAKE_INSTALL_DATADIR}\")
+    set(OUT \"${CMAKE_BINARY_DIR}/install\")
+    include(\"${PROJECT_SOURCE_DIR}/packaging/desktop-entry.cmake\")")
 install(FILES packaging/org.tarvelo.Tarvelo.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 16 32 48 64 128 256)

@@ -31,10 +31,11 @@ TARVELO_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tool
 # the formatter, the validators of the desktop entry and of the package
 # (lintian) and the tools that pack it, an X server and its client library
 # for the real-display tests, twm, a small window manager, and libpng for the
-# picture generator.
+# picture generator, and GLib's Python binding that reads the desktop entry
+# as the desktop does.
 TARVELO_CHECK_PACKAGES=(libbenchmark-dev clang clang-format libclang-rt-14-dev desktop-file-utils
                         appstream dpkg-dev file lintian xvfb xauth libxcb1-dev libxcb-xtest0-dev
-                        twm libpng-dev)
+                        twm libpng-dev python3-gi)
 
 # The maintainer named in the package that the checks build: the builder's
 # own (TARVELO_MAINTAINER, or Debian's DEBFULLNAME and DEBEMAIL), else a
