@@ -209,78 +209,53 @@ void THra::CLICK() {
 
 void THra::PUSHKAMEN() {
     KROK = KROK + 1;
-    if (KAMEN->POZ < 5)
-        POSUNVPRAVO();
-    else if (KAMEN->POZ < 10)
+    if (IsTopSlot(KAMEN->POZ))
         POSUNDOLE();
+    else if (RowEntryOf(KAMEN->POZ) == TRowEntry::Left)
+        POSUNVPRAVO();
     else
         POSUNVLAVO();
 }
 
 void THra::POSUNVPRAVO() {
-    if (KROK == 2) {
-        const int r = FedRow(KAMEN->POZ);
-        int POM = EmptyCell;
-        int MEDZ = FirstGap(POLE, r, TRowEntry::Left);
-        if (MEDZ < 0) {
-            POM = POLE[r][4];
-            MEDZ = 4;
-            NASTAVKAMEN(OppositeSlot(KAMEN->POZ));
-        } else {
-            KAMEN->C2->hide();
-        }
-        if (MEDZ > 0) {
-            PushRow(POLE, r, TRowEntry::Left, MEDZ);
-            if (OverEmptyCell(POLE, r, MEDZ)) {
-                POLE[r][0] = KAMEN->TYP;
-                VYKRESLIPOLE();
-                GRAVITACIA_STLPEC(MEDZ);
-            }
-        }
-        POLE[r][0] = KAMEN->TYP;
-        if (POM != EmptyCell)
-            KAMEN->PREKRESLI(POM, &BMP[POM]);
-        VYKRESLIPOLE();
-        if (OverEmptyCell(POLE, r, 0)) {
-            GRAVITACIA_STLPEC(0);
-            VYKRESLIPOLE();
-        }
-    } else if (KROK == 3) {
-        KAMEN->C2->hide();
-    }
+    PushFromSide();
 }
 
 void THra::POSUNVLAVO() {
-    if (KROK == 2) {
-        const int r = FedRow(KAMEN->POZ);
-        int POM = EmptyCell;
-        int MEDZ = FirstGap(POLE, r, TRowEntry::Right);
-        if (MEDZ < 0) {
-            POM = POLE[r][0];
-            MEDZ = 0;
-            NASTAVKAMEN(OppositeSlot(KAMEN->POZ));
-        } else {
-            KAMEN->C2->hide();
-        }
-        if (MEDZ < 4) {
-            PushRow(POLE, r, TRowEntry::Right, MEDZ);
-            if (OverEmptyCell(POLE, r, MEDZ)) {
-                POLE[r][4] = KAMEN->TYP;
-                VYKRESLIPOLE();
-                GRAVITACIA_STLPEC(MEDZ);
-            }
-        }
-        POLE[r][4] = KAMEN->TYP;
-        if (POM != EmptyCell)
-            KAMEN->PREKRESLI(POM, &BMP[POM]);
-        VYKRESLIPOLE();
-        if (OverEmptyCell(POLE, r, 4)) {
-            GRAVITACIA_STLPEC(4);
-            VYKRESLIPOLE();
-        }
-    } else if (KROK == 3) {
+    PushFromSide();
+}
+
+void THra::PushFromSide() {
+    if (KROK == 3) {
         KAMEN->C2->hide();
+        return;
     }
+    if (KROK != 2)
+        return;
+    const int slot = KAMEN->POZ;
+    const auto show = [this, slot](TRowPushStage stage, int POM) {
+        switch (stage) {
+        case TRowPushStage::GapFound:
+            // A full row: the stone pushed out waits at the row's other end.
+            if (POM != EmptyCell)
+                NASTAVKAMEN(OppositeSlot(slot));
+            else
+                KAMEN->C2->hide();
+            break;
+        case TRowPushStage::RowPushed:
+            VYKRESLIPOLE();
+            break;
+        case TRowPushStage::StoneIn:
+            if (POM != EmptyCell)
+                KAMEN->PREKRESLI(POM, &BMP[POM]);
+            VYKRESLIPOLE();
+            break;
+        case TRowPushStage::StoneFallen:
+            VYKRESLIPOLE();
+            break;
+        }
+    };
+    PushIntoRow(POLE, slot, KAMEN->TYP, {show, [this](int column) { GRAVITACIA_STLPEC(column); }});
 }
 
 void THra::POSUNDOLE() {

@@ -182,6 +182,11 @@ private:
     int Random(int n);
     // One fill of the board with random stones, row by row.
     void FillBoard();
+    // The push from a side slot at step KROK: the rules' row push, with the
+    // waiting stone moved or hidden once the gap is known, the board drawn
+    // at each stage and a pause before each fall; at KROK 3 the image is
+    // hidden.
+    void PushFromSide();
 
     TPlatform Platform;
     TRandom RandGen;

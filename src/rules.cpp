@@ -141,7 +141,19 @@ int DropIntoColumn(TPole& board, int column, int type) {
     return out;
 }
 
-int PushIntoRow(TPole& board, int slot, int type) {
+} // namespace
+
+int PushIntoRow(TPole& board, int slot, int type, const TRowPushSteps& steps) {
+    const auto at = [&](TRowPushStage stage, int pushedOut) {
+        if (steps.At)
+            steps.At(stage, pushedOut);
+    };
+    const auto fall = [&](int column) {
+        if (steps.Fall)
+            steps.Fall(column);
+        else
+            CloseLowestGap(board, column);
+    };
     const int r = FedRow(slot);
     const TRowEntry entry = RowEntryOf(slot);
     const int entryColumn = EntryColumn(entry);
@@ -151,19 +163,23 @@ int PushIntoRow(TPole& board, int slot, int type) {
         out = board[r][FarColumn(entry)];
         gap = FarColumn(entry);
     }
+    at(TRowPushStage::GapFound, out);
     if (gap != entryColumn) {
         PushRow(board, r, entry, gap);
         if (OverEmptyCell(board, r, gap)) {
             board[r][entryColumn] = type;
-            CloseLowestGap(board, gap);
+            at(TRowPushStage::RowPushed, out);
+            fall(gap);
         }
     }
     board[r][entryColumn] = type;
-    if (OverEmptyCell(board, r, entryColumn))
-        CloseLowestGap(board, entryColumn);
+    at(TRowPushStage::StoneIn, out);
+    if (OverEmptyCell(board, r, entryColumn)) {
+        fall(entryColumn);
+        at(TRowPushStage::StoneFallen, out);
+    }
     return out;
 }
-} // namespace
 
 int InsertStone(TPole& board, int slot, int type) {
     return IsTopSlot(slot) ? DropIntoColumn(board, FedColumn(slot), type)

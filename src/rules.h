@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // The rules of the board as plain functions over a board value. The game
@@ -102,6 +103,40 @@ void ClearRun(TPole& board, const TRun& run);
 // vertical run the stones fall by its length; above a horizontal one each
 // column, empty cells included, moves down one row.
 void FallIntoRun(TPole& board, const TRun& run);
+
+// The stages of a push into a row at which the game shows what has happened;
+// the push itself neither draws nor waits.
+enum class TRowPushStage {
+    // The row's gap is known and nothing has moved yet; a full row's far
+    // stone is the one pushed out.
+    GapFound,
+    // The row has moved up to its gap and the stone stands in the entry cell,
+    // while the stone moved into the gap has an empty cell below it: that
+    // column falls next.
+    RowPushed,
+    // The stone stands in the entry cell, after any fall at the gap.
+    StoneIn,
+    // The stone in the entry cell had an empty cell below it and has fallen.
+    StoneFallen,
+};
+
+// What the caller of a row push does between its stages. Both may be empty.
+struct TRowPushSteps {
+    // Called at each stage with the stone pushed out of the row, or
+    // EmptyCell when the row had room.
+    std::function<void(TRowPushStage stage, int pushedOut)> At;
+    // Closes the lowest gap of a column of the board being pushed; the game
+    // pauses first. CloseLowestGap when empty.
+    std::function<void(int column)> Fall;
+};
+
+// The push of a stone of `type` into a row from side slot `slot` (0..4 or
+// 10..14): the stones from the entry up to the row's first gap move one cell
+// away from the entry, a full row losing its far stone, and the stone takes
+// the entry cell. A stone that then has an empty cell below it falls: the
+// one moved into the gap, or the stone itself when the entry cell was the
+// gap. Returns the stone pushed out, or EmptyCell.
+int PushIntoRow(TPole& board, int slot, int type, const TRowPushSteps& steps = {});
 
 // The whole insertion of a stone of `type` at entry slot `slot` (0..14), every fall included, as
 // the game makes it; returns the stone pushed out of the board, or EmptyCell.

@@ -28,3 +28,10 @@ std::string FormatBoard(const TBoard& board) {
     }
     return text;
 }
+
+TBoard WithColumn(int column, const std::string& cells) {
+    TBoard board = ParseBoard("01234 12340 23401 34012 40123");
+    for (int i = 0; i < 5; ++i)
+        board[i][column] = cells.at(i) == '.' ? EmptyCell : cells.at(i) - '0';
+    return board;
+}

@@ -261,9 +261,10 @@ private slots:
         QVERIFY(HRA1->KROK > 3);
     }
 
-    // The fall of one column: a pause first, then only the lowest gap is
-    // closed, the stones above it moving down together; nothing is drawn.
-    void gravityClosesTheLowestGap_data() {
+    // The fall of one column as the game makes it: a pause on the board as
+    // it stands, then the rules' fall (its cases are the rules' own), and
+    // nothing drawn; a full column only pauses.
+    void gravityPausesThenFalls_data() {
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
@@ -271,26 +272,14 @@ private slots:
                                      << "51336";
         QTest::newRow("A . B . C") << 0 << "4.2.1"
                                    << ".4.21";
-        QTest::newRow("gap of three") << 4 << "36..."
-                                      << "...36";
-        QTest::newRow("settled column") << 3 << "..123"
-                                        << "..123";
-        QTest::newRow("empty column") << 1 << "....."
-                                      << ".....";
     }
-    void gravityClosesTheLowestGap() {
+    void gravityPausesThenFalls() {
         QFETCH(int, column);
         QFETCH(QString, before);
         QFETCH(QString, after);
         TGameDir dir;
         TForms forms;
-        const auto withColumn = [column](const QString& cells) {
-            TBoard board = ParseBoard("01234 12340 23401 34012 40123");
-            for (int i = 0; i < 5; ++i)
-                board[i][column] = cells[i] == '.' ? EmptyCell : cells[i].digitValue();
-            return board;
-        };
-        THraTestAccess::SetBoard(*HRA1, withColumn(before));
+        THraTestAccess::SetBoard(*HRA1, WithColumn(column, before.toStdString()));
         HRA1->VYKRESLIPOLE();
         const QImage drawing = Form1->Image1->Canvas().Image().copy();
         QStringList pauseBoards;
@@ -299,8 +288,9 @@ private slots:
         HRA1->GRAVITACIA_STLPEC(column);
 
         QCOMPARE(forms.Pauses.Milliseconds, std::vector<int>{400});
-        QCOMPARE(pauseBoards, QStringList{BoardText(withColumn(before))});
-        QCOMPARE(BoardText(THraTestAccess::Board(*HRA1)), BoardText(withColumn(after)));
+        QCOMPARE(pauseBoards, QStringList{BoardText(WithColumn(column, before.toStdString()))});
+        QCOMPARE(BoardText(THraTestAccess::Board(*HRA1)),
+                 BoardText(WithColumn(column, after.toStdString())));
         QVERIFY(Form1->Image1->Canvas().Image() == drawing);
     }
 };
