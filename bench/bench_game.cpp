@@ -485,6 +485,7 @@ bool MakeWindows() {
     }
     Form2 = new TForm2;
     Form3 = new TForm3;
+    Form1->Windows = {Form2, Form3, Form3->Image1};
     Form1->show();
     QElapsedTimer waited;
     waited.start();

@@ -31,29 +31,44 @@ add_library(tarvelo_toolkit STATIC
 target_include_directories(tarvelo_toolkit PUBLIC src)
 target_link_libraries(tarvelo_toolkit PUBLIC Qt6::Widgets PRIVATE tarvelo_warnings)
 
-add_library(tarvelo_core STATIC
-    src/hraunit.cpp
+# The match history as text and file: no window needs it.
+add_library(tarvelo_history STATIC src/history.cpp)
+target_link_libraries(tarvelo_history PUBLIC tarvelo_toolkit PRIVATE tarvelo_warnings)
+
+# The game engine: the game object over the rules, drawing on and switching
+# the controls that its maker hands it, and knowing no window of its own.
+add_library(tarvelo_engine STATIC src/hraunit.cpp)
+target_link_libraries(tarvelo_engine PUBLIC tarvelo_rules tarvelo_toolkit tarvelo_history
+                      PRIVATE tarvelo_warnings)
+
+# The three windows and their handlers.
+add_library(tarvelo_windows STATIC
     src/scorefeedback.cpp
     src/unit1.cpp src/unit1.ui
     src/unit2.cpp src/unit2.ui
-    src/unit3.cpp src/unit3.ui
-    src/computer.cpp)
-target_link_libraries(tarvelo_core PUBLIC tarvelo_rules tarvelo_toolkit
-                      PRIVATE tarvelo_choice tarvelo_warnings)
+    src/unit3.cpp src/unit3.ui)
+target_link_libraries(tarvelo_windows PUBLIC tarvelo_engine PRIVATE tarvelo_warnings)
 # The window classes derive from their generated layouts; users of the
 # windows see those headers too, in the include folder of the target's
 # autogen folder.
-set_target_properties(tarvelo_core PROPERTIES AUTOGEN_BUILD_DIR ${CMAKE_CURRENT_BINARY_DIR}/autogen/tarvelo_core)
-target_include_directories(tarvelo_core PUBLIC $<TARGET_PROPERTY:tarvelo_core,AUTOGEN_BUILD_DIR>/include)
+set_target_properties(tarvelo_windows PROPERTIES
+    AUTOGEN_BUILD_DIR ${CMAKE_CURRENT_BINARY_DIR}/autogen/tarvelo_windows)
+target_include_directories(tarvelo_windows PUBLIC
+    $<TARGET_PROPERTY:tarvelo_windows,AUTOGEN_BUILD_DIR>/include)
 # The pause picture and the icon are compiled in with the window layouts, with
 # the pause picture's high-resolution variants and every size of the icon.
-qt_add_resources(tarvelo_core layouts PREFIX / BASE assets FILES
+qt_add_resources(tarvelo_windows layouts PREFIX / BASE assets FILES
     assets/pauza.bmp assets/pauza@2x.png assets/pauza@3x.png
     assets/ikona.png assets/ikona-16.png assets/ikona-32.png assets/ikona-48.png
     assets/ikona-128.png assets/ikona-256.png)
 
+# The computer opponent, in the place of player 2.
+add_library(tarvelo_computer STATIC src/computer.cpp)
+target_link_libraries(tarvelo_computer PUBLIC tarvelo_windows
+                      PRIVATE tarvelo_choice tarvelo_warnings)
+
 add_executable(tarvelo src/project1.cpp)
-target_link_libraries(tarvelo PRIVATE tarvelo_core Fontconfig::Fontconfig tarvelo_warnings)
+target_link_libraries(tarvelo PRIVATE tarvelo_computer Fontconfig::Fontconfig tarvelo_warnings)
 
 # The program reads its pictures from its working directory; keep a copy
 # beside the binary so the build directory can run it.

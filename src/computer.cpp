@@ -81,7 +81,7 @@ void TComputer::TimerTimer() {
 void TComputer::Aim() {
     const THra::TStav stav = HRA1->STAV();
     ChosenSlot =
-        ChooseSlot({stav.POLE, stav.KAMEN, stav.BODY2 - stav.BODY1, stav.BODLIMIT}, Random);
+        ChooseSlot({stav.POLE, stav.TYPKAMENA, stav.BODY2 - stav.BODY1, stav.BODLIMIT}, Random);
     HRA1->NASTAVKAMEN(ChosenSlot);
     State = TPhase::Aimed;
 }

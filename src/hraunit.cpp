@@ -7,30 +7,20 @@
 #include "toolkit/timage.h"
 #include "toolkit/tlabel.h"
 #include "toolkit/ttimer.h"
-#include "unit2.h"
-#include "unit3.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QRegion>
 
+#include <QWidget>
+
 #include <cstdlib>
-#include <vector>
 
 namespace {
-const char* const HistoryFileName = "Historiazapasov.txt";
 const QColor EvenRowColor = QColor::fromRgb(HistoryEvenRowRgb);
 const QColor OddRowColor = QColor::fromRgb(HistoryOddRowRgb);
 } // namespace
-
-std::string VYMAZMEDZ(const std::string& NICK) {
-    std::string result = NICK;
-    for (char& c : result)
-        if (c == ' ')
-            c = '_';
-    return result;
-}
 
 TKamen::TKamen(TImage* OBR, int INDEX, const TPicture* B) : POZ(14), TYP(INDEX), BMP(B), C2(OBR) {
     C2->Canvas().Draw(0, 0, *BMP);
@@ -43,18 +33,15 @@ void TKamen::PREKRESLI(int INDEX, const TPicture* B) {
     C2->Canvas().Draw(0, 0, *BMP);
 }
 
-THra::THra(TImage* CC, TImage* IMAGE2, TImage* HRAC11, TImage* HRAC22, TImage* SIPKAA,
-           TImage* PAUZA, QLabel* LABEL1, QLabel* LABEL2, QLabel* LABEL3, QLabel* LABEL4,
-           int TAHLIMIT1, int BODLIMIT1, TTimer* CAS1, TTimer* CAS2, QAction* MENUITEM4,
-           TPlatform platform)
+THra::THra(const THraControls& controls, int TAHLIMIT1, int BODLIMIT1, TPlatform platform)
     : Platform(std::move(platform)) {
-    IMAGE = CC;
-    C = &CC->Canvas();
+    IMAGE = controls.Board;
+    C = &IMAGE->Canvas();
     PNG = TPicture("pozadie.png");
     C->Draw(0, 0, PNG);
-    HRAC1 = HRAC11;
-    HRAC2 = HRAC22;
-    SIPKA = SIPKAA;
+    HRAC1 = controls.OnMovePanel;
+    HRAC2 = controls.WaitingPanel;
+    SIPKA = controls.Arrow;
     PNG1 = TPicture("hracnarade.png");
     HRAC1->Canvas().Draw(0, 0, PNG1);
     PNG2 = TPicture("hraccakajuci.png");
@@ -71,21 +58,22 @@ THra::THra(TImage* CC, TImage* IMAGE2, TImage* HRAC11, TImage* HRAC22, TImage* S
     }
     VYTVORPOLE();
     const int RAN = Random(7);
-    KAMEN = std::make_unique<TKamen>(IMAGE2, RAN, &BMP[RAN]);
+    KAMEN = std::make_unique<TKamen>(controls.WaitingStone, RAN, &BMP[RAN]);
     KLIK = false;
     KROK = 0;
-    BODYLAB1 = LABEL1;
-    BODYLAB2 = LABEL2;
+    BODYLAB1 = controls.Points1;
+    BODYLAB2 = controls.Points2;
     BODY1 = 0;
     BODY2 = 0;
-    NAZOVHRACA1 = LABEL3;
-    NAZOVHRACA2 = LABEL4;
+    NAZOVHRACA1 = controls.Name1;
+    NAZOVHRACA2 = controls.Name2;
     TAHLIMIT = TAHLIMIT1;
     BODLIMIT = BODLIMIT1;
-    TIMER1 = CAS1;
-    TIMER2 = CAS2;
-    PAUZAIMG = PAUZA;
-    POKRACOVAT = MENUITEM4;
+    TIMER1 = controls.MoveCycle;
+    TIMER2 = controls.MoveClock;
+    PAUZAIMG = controls.PausePicture;
+    POKRACOVAT = controls.Continue;
+    Windows = controls.Windows;
     PRVY = Random(2) == 0;
     NOVYTAH();
 }
@@ -318,49 +306,28 @@ void THra::OBODUJ(int N, int TYP, int CISNTICE) {
 }
 
 void THra::ZAPISDOSUBORU() {
-    TTextFile F(HistoryFileName);
-    F.Reset();
-    std::vector<std::string> kept;
-    while (!F.Eof() && kept.size() < 9)
-        kept.push_back(F.ReadLn());
-    F.Close();
-    const std::string line = VYMAZMEDZ(NAZOVHRACA1->text().toStdString()) + " " +
-                             BODYLAB1->text().toStdString() + ":" + BODYLAB2->text().toStdString() +
-                             " " + VYMAZMEDZ(NAZOVHRACA2->text().toStdString());
-    F.Rewrite();
-    F.WriteLn(line);
-    for (const std::string& old : kept)
-        F.WriteLn(old);
-    F.Close();
+    AddToHistory(HistoryFileName,
+                 HistoryLine(NAZOVHRACA1->text().toStdString(), BODYLAB1->text().toStdString(),
+                             BODYLAB2->text().toStdString(), NAZOVHRACA2->text().toStdString()));
 }
 
 void THra::HISTORIA() {
-    Form3->show();
-    Form3->raise();
-    Form3->activateWindow();
+    QWidget* window = Windows->History;
+    window->show();
+    window->raise();
+    window->activateWindow();
     PNG4 = std::make_unique<TPicture>("zapasy.png");
-    TCanvas& canvas = Form3->Image1->Canvas();
+    TCanvas& canvas = Windows->HistoryTable->Canvas();
     canvas.Draw(0, 0, *PNG4);
     TTextFile F(HistoryFileName);
     F.Reset();
-    // Splits off the text before the first space and everything up to and
-    // including that space; without a space, nothing is split off.
-    const auto takeField = [](QString& rest) {
-        const qsizetype space = rest.indexOf(' ');
-        if (space < 0)
-            return QString();
-        QString field = rest.left(space);
-        rest.remove(0, space + 1);
-        return field;
-    };
     int i = 0;
     while (!F.Eof() && i < HistoryRows) {
-        QString rest = QString::fromUtf8(F.ReadLn());
+        const std::array<QString, 3> columns = HistoryColumns(QString::fromUtf8(F.ReadLn()));
         canvas.BrushColor = i % 2 == 0 ? EvenRowColor : OddRowColor;
         const int y = HistoryFirstRowY + HistoryRowHeight * i;
-        canvas.TextOut(HistoryColumnX[0], y, takeField(rest));
-        canvas.TextOut(HistoryColumnX[1], y, takeField(rest));
-        canvas.TextOut(HistoryColumnX[2], y, rest);
+        for (int column = 0; column < 3; ++column)
+            canvas.TextOut(HistoryColumnX[column], y, columns[column]);
         ++i;
     }
     F.Close();
@@ -372,7 +339,8 @@ void THra::PAUZA() {
 }
 
 void THra::NASTAVENIA() {
-    Form2->show();
-    Form2->raise();
-    Form2->activateWindow();
+    QWidget* window = Windows->Settings;
+    window->show();
+    window->raise();
+    window->activateWindow();
 }

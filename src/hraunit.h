@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boardgeometry.h"
+#include "history.h"
 #include "rules.h"
 #include "toolkit/platform.h"
 #include "toolkit/random.h"
@@ -17,12 +18,10 @@
 
 class QAction;
 class QLabel;
+class QWidget;
 class TCanvas;
 class TImage;
 class TTimer;
-
-// The name with every space replaced by '_', for the space-separated history.
-std::string VYMAZMEDZ(const std::string& NICK);
 
 // The picture files a game object reads when it is made, in that order; the
 // second player's arrow too, as the first turn may be theirs.
@@ -62,22 +61,44 @@ struct TBodovanie {
     std::int32_t BODY2;
 };
 
+// The windows besides the main one that a game shows: the settings dialog,
+// and the history window with the image its table is drawn on. The main
+// window keeps them; they are made after its first game.
+struct THraWindows {
+    QWidget* Settings = nullptr;
+    QWidget* History = nullptr;
+    TImage* HistoryTable = nullptr;
+};
+
+// What a game draws on and switches: the main window's controls, and the
+// other windows it shows. None of them is owned.
+struct THraControls {
+    TImage* Board;        // the board image
+    TImage* WaitingStone; // the waiting stone's image
+    TImage* OnMovePanel;  // behind the name of the player on move
+    TImage* WaitingPanel; // behind the other name
+    TImage* Arrow;        // the turn arrow
+    TImage* PausePicture;
+    QLabel* Points1;
+    QLabel* Points2;
+    QLabel* Name1;
+    QLabel* Name2;
+    TTimer* MoveCycle; // drives the insertion, one step a tick
+    TTimer* MoveClock;
+    QAction* Continue; // the menu item "Pokračovať"
+    const THraWindows* Windows;
+};
+
 // One match: the board, both players' points, whose turn it is, and the
-// controls of the main window it draws on and switches (none of them owned).
+// controls it draws on and switches.
 class THra {
 public:
     // Loads the pictures, cuts the seven stone tiles, makes and draws a
     // board without a line of three, draws who moves first, and starts the
-    // first turn. CC is the board image, IMAGE2 the waiting stone's,
-    // HRAC11 and HRAC22 the on-move and waiting panels, SIPKAA the turn
-    // arrow, PAUZA the pause picture, LABEL1 and LABEL2 the players' points,
-    // LABEL3 and LABEL4 their names; TAHLIMIT1 is the seconds per move (0 for
-    // none), BODLIMIT1 the winning difference; CAS1 drives the insertion,
-    // CAS2 is the move clock, MENUITEM4 "Pokračovať". A picture that cannot
-    // be loaded throws, and nothing is left made.
-    THra(TImage* CC, TImage* IMAGE2, TImage* HRAC11, TImage* HRAC22, TImage* SIPKAA, TImage* PAUZA,
-         QLabel* LABEL1, QLabel* LABEL2, QLabel* LABEL3, QLabel* LABEL4, int TAHLIMIT1,
-         int BODLIMIT1, TTimer* CAS1, TTimer* CAS2, QAction* MENUITEM4,
+    // first turn. TAHLIMIT1 is the seconds per move (0 for none), BODLIMIT1
+    // the winning difference. A picture that cannot be loaded throws, and
+    // nothing is left made.
+    THra(const THraControls& controls, int TAHLIMIT1, int BODLIMIT1,
          TPlatform platform = TPlatform::System());
     virtual ~THra();
     THra(const THra&) = delete;
@@ -163,11 +184,12 @@ public:
     // nothing is called.
     std::function<void(const TBodovanie&)> OBODOVANE;
 
-    // The match as the player on move sees it: the board, the waiting stone,
-    // who is on move (as PRVY), both totals and the winning difference.
+    // State (stav): the match as the player on move sees it: the board, the
+    // waiting stone's type, who is on move (as PRVY), both totals and the
+    // winning difference.
     struct TStav {
         TPole POLE;
-        std::int32_t KAMEN;
+        std::int32_t TYPKAMENA; // the waiting stone's type
         bool PRVY;
         std::int32_t BODY1;
         std::int32_t BODY2;
@@ -221,4 +243,5 @@ private:
     // The move clock; see TForm1::Timer2 for its Tag.
     TTimer* TIMER2 = nullptr;
     QAction* POKRACOVAT = nullptr; // continue: the menu item "Pokračovať"
+    const THraWindows* Windows = nullptr;
 };

@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
     application.CreateForm(Form1);
     application.CreateForm(Form2);
     application.CreateForm(Form3);
+    Form1->Windows = {Form2, Form3, Form3->Image1};
     // --computer: the computer plays player 2.
     std::unique_ptr<TComputer> computer;
     if (application.arguments().contains(QStringLiteral("--computer")))

@@ -3,7 +3,6 @@
 #include "toolkit/tapplication.h"
 #include "toolkit/tform.h"
 #include "toolkit/tlabel.h"
-#include "unit2.h"
 
 #include <QKeyEvent>
 #include <QLayout>
@@ -50,9 +49,21 @@ TForm1::~TForm1() {
 }
 
 std::unique_ptr<THra> TForm1::NewGame(int moveLimit, int winningDifference) {
-    auto game = std::make_unique<THra>(Image1, Image2, Image3, Image4, Image5, Image6, Label1,
-                                       Label2, Label3, Label4, moveLimit, winningDifference, Timer1,
-                                       Timer2, MenuItem4, Platform);
+    const THraControls controls{.Board = Image1,
+                                .WaitingStone = Image2,
+                                .OnMovePanel = Image3,
+                                .WaitingPanel = Image4,
+                                .Arrow = Image5,
+                                .PausePicture = Image6,
+                                .Points1 = Label1,
+                                .Points2 = Label2,
+                                .Name1 = Label3,
+                                .Name2 = Label4,
+                                .MoveCycle = Timer1,
+                                .MoveClock = Timer2,
+                                .Continue = MenuItem4,
+                                .Windows = &Windows};
+    auto game = std::make_unique<THra>(controls, moveLimit, winningDifference, Platform);
     game->OBODOVANE = [this](const TBodovanie& run) { emit RunScored(run); };
     return game;
 }
@@ -157,7 +168,7 @@ void TForm1::MenuItem2Click() {
     if (HRA1)
         HRA1->NASTAVENIA();
     else
-        Form2->show();
+        Windows.Settings->show();
 }
 
 void TForm1::MenuItem3Click() {

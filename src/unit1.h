@@ -63,6 +63,9 @@ public:
     TTimer* Timer2;
     // The clock and sleep that every game of this window uses.
     TPlatform Platform = TPlatform::System();
+    // The settings dialog and the history window, once they are made; every
+    // game shows them.
+    THraWindows Windows;
     // The points of the last run beside its scorer's total.
     std::unique_ptr<TScoreFeedback> Feedback;
 

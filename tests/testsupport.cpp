@@ -61,6 +61,7 @@ TForms::TForms(std::uint32_t seed, bool show) : Seed(seed) {
     Application->Guard([] { Form1->FormCreate(); });
     Form2 = new TForm2;
     Form3 = new TForm3;
+    Form1->Windows = {Form2, Form3, Form3->Image1};
     if (show) {
         Form1->show();
         if (!QTest::qWaitForWindowExposed(Form1))

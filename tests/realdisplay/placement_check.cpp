@@ -82,6 +82,7 @@ void Check(const QString& expectation) {
     Application->CreateForm(Form1);
     Application->CreateForm(Form2);
     Application->CreateForm(Form3);
+    Form1->Windows = {Form2, Form3, Form3->Image1};
     if (!HRA1)
         throw Failure("the game could not be made");
     // As the program starts and as its menu opens the other two.

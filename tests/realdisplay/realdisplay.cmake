@@ -25,7 +25,7 @@ if(TARGET PkgConfig::TARVELO_XCB)
                           PRIVATE tarvelo_warnings)
 
     add_executable(realdisplay_check ${CMAKE_CURRENT_LIST_DIR}/realdisplay_check.cpp)
-    target_link_libraries(realdisplay_check PRIVATE tarvelo_core tarvelo_checker
+    target_link_libraries(realdisplay_check PRIVATE tarvelo_windows tarvelo_checker
                           tarvelo_warnings)
     add_test(NAME realdisplay
              COMMAND xvfb-run -a -s "-screen 0 2560x1600x24"
@@ -71,7 +71,7 @@ endif()
 # screen's resolution, and aiming from the physical pixels at scale 2.
 if(TARGET PkgConfig::TARVELO_XCB)
     add_executable(screenratio_check ${CMAKE_CURRENT_LIST_DIR}/screenratio_check.cpp)
-    target_link_libraries(screenratio_check PRIVATE tarvelo_core tarvelo_checker tarvelo_warnings)
+    target_link_libraries(screenratio_check PRIVATE tarvelo_windows tarvelo_checker tarvelo_warnings)
     add_test(NAME realdisplay_screenratio
              COMMAND xvfb-run -a -s "-screen 0 2560x1600x24"
                      $<TARGET_FILE:screenratio_check> ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
