@@ -8,24 +8,84 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <vector>
 
 TForm2* Form2 = nullptr;
 
 namespace {
+// A name holds at most this many characters (code points: an emoji or a
+// letter outside the basic plane is one).
+constexpr int MaxNameLength = 8;
+// What the edit takes in one paste or keystroke before the filter: enough
+// for eight characters among a great many that do not belong in a name.
+constexpr int MaxEditLength = 1024;
+
 // Line breaks and other control characters would split a match over several
-// history lines and show a name on several lines.
-bool BelongsInName(QChar c) {
-    const QChar::Category category = c.category();
-    return category != QChar::Other_Control && category != QChar::Separator_Line &&
-           category != QChar::Separator_Paragraph;
+// history lines and show a name on several lines; format characters (the
+// bidirectional overrides and isolates among them) would show a name, and
+// the score next to it, in another order than it was typed; half a
+// surrogate pair is no character at all.
+bool BelongsInName(char32_t c) {
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// The characters of a text that belong in a name, at most MaxNameLength of
+// them. Where there are more, those just before `cursor` (a position in
+// `text`, where typed or pasted text ends) are left out, as an edit with a
+// length limit leaves out the end of what is inserted. Sets `cursor` to the
+// same place in the result.
+QString FilterName(const QString& text, int& cursor) {
+    struct TCharacter {
+        qsizetype At;
+        qsizetype Size;
+    };
+    std::vector<TCharacter> kept;
+    qsizetype keptBefore = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype size = 1;
+        char32_t c = text[at].unicode();
+        if (text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[at], text[at + 1]);
+            size = 2;
+        }
+        if (BelongsInName(c)) {
+            kept.push_back({at, size});
+            if (at < cursor)
+                ++keptBefore;
+        }
+        at += size;
+    }
+    auto excess = static_cast<qsizetype>(kept.size()) - MaxNameLength;
+    if (excess > 0) {
+        const qsizetype fromCursor = std::min(excess, keptBefore);
+        kept.erase(kept.begin() + (keptBefore - fromCursor), kept.begin() + keptBefore);
+        keptBefore -= fromCursor;
+        excess -= fromCursor;
+        kept.resize(kept.size() - static_cast<std::size_t>(excess));
+    }
+    QString name;
+    for (qsizetype i = 0; i < static_cast<qsizetype>(kept.size()); ++i) {
+        name += QStringView(text).mid(kept[i].At, kept[i].Size);
+        if (i + 1 == keptBefore)
+            cursor = static_cast<int>(name.size());
+    }
+    if (keptBefore == 0)
+        cursor = 0;
+    return name;
 }
 
 QString PlayerName(const QString& text) {
-    QString name;
-    for (const QChar c : text)
-        if (BelongsInName(c))
-            name += c;
-    return name;
+    int end = static_cast<int>(text.size());
+    return FilterName(text, end);
 }
 
 // Leaves out what does not belong in a name from what is typed or pasted,
@@ -34,10 +94,7 @@ class TNameValidator : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& input, int& pos) const override {
-        pos -= static_cast<int>(
-            std::count_if(input.cbegin(), input.cbegin() + std::min<qsizetype>(pos, input.size()),
-                          [](QChar c) { return !BelongsInName(c); }));
-        input = PlayerName(input);
+        input = FilterName(input, pos);
         return Acceptable;
     }
 };
@@ -66,8 +123,12 @@ void TabToCheckedOption(const QList<QRadioButton*>& options) {
 TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     setupUi(this);
     SetupForm(this, QPoint(662, 175));
-    Edit1->setValidator(new TNameValidator(Edit1));
-    Edit2->setValidator(new TNameValidator(Edit2));
+    // The validator keeps a name to MaxNameLength characters; the edit's own
+    // limit counts UTF-16 units and would cut a character in half.
+    for (QLineEdit* edit : {Edit1, Edit2}) {
+        edit->setMaxLength(MaxEditLength);
+        edit->setValidator(new TNameValidator(edit));
+    }
     TabToCheckedOption({RadioButton1, RadioButton2, RadioButton3, RadioButton7});
     TabToCheckedOption({RadioButton4, RadioButton5, RadioButton6});
     // Connected after the layout is built, so no handler runs for the

@@ -506,9 +506,26 @@ private slots:
         QTest::newRow("line and paragraph separators")
             << QString::fromUtf8("a\u2028b\u2029c") << "abc";
         QTest::newRow("next line, DEL") << QString::fromUtf8("a\u0085b\x7f") << "ab";
-        // The edit keeps the first eight characters of what is pasted.
+        // The edit keeps the first eight characters of what is pasted, once
+        // what does not belong in a name is left out.
         QTest::newRow("longer than eight") << "\n1234\n56789"
-                                           << "123456";
+                                           << "12345678";
+        // Format characters would reorder the name and the score beside it.
+        QTest::newRow("right-to-left override")
+            << QString::fromUtf8("\u202Eabc 1:2") << QString("abc 1:2");
+        QTest::newRow("isolates, embeddings, marks, joiners")
+            << QString::fromUtf8("\u2067a\u2069\u202Bb\u202C\u200Fc\u200D\uFEFF\u00AD")
+            << QString("abc");
+        // A character outside the basic plane counts once and is never cut.
+        QTest::newRow("emoji") << QString::fromUtf8("\U0001F600Eva\U0001F3B2")
+                               << QString::fromUtf8("\U0001F600Eva\U0001F3B2");
+        QTest::newRow("eight emoji of nine") << QString::fromUtf8("\U0001F600").repeated(9)
+                                             << QString::fromUtf8("\U0001F600").repeated(8);
+        QTest::newRow("a letter and eight emoji")
+            << "a" + QString::fromUtf8("\U0001F600").repeated(8)
+            << "a" + QString::fromUtf8("\U0001F600").repeated(7);
+        QTest::newRow("lone surrogate halves")
+            << QString(QChar(0xD83D)) + "ab" + QChar(0xDE00) << QString("ab");
         QTest::newRow("letters and spaces stay")
             << QString::fromUtf8(" Ľu Ž ") << QString::fromUtf8(" Ľu Ž ");
     }
@@ -525,7 +542,7 @@ private slots:
         Form2->Edit2->paste();
         QCOMPARE(Form2->Edit2->text(), name);
         // Typed on after the paste, at the cursor.
-        if (name.size() < 8) {
+        if (name.toUcs4().size() < 8) {
             Type(Form2->Edit2, "z");
             QCOMPARE(Form2->Edit2->text(), name + "z");
             QTest::keyClick(Form2->Edit2, Qt::Key_Backspace);
@@ -541,6 +558,41 @@ private slots:
         QCOMPARE(catcher.Text(), "Vyhral " + name + " !!!");
         QCOMPARE(dir.Read("Historiazapasov.txt"),
                  ("Ann 0:300 " + QString(name).replace(' ', '_') + "\r\n").toUtf8());
+    }
+
+    // Pasted into the middle of "Ann", after its "A": the cursor stays after
+    // the pasted characters that are kept, so typing goes on there.
+    void pastingKeepsTheCursorAfterWhatIsKept_data() {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("cursor");
+        QTest::newRow("plain") << "bc"
+                               << "Abcnn" << 3;
+        QTest::newRow("control characters left out") << "\nb\tc\r"
+                                                     << "Abcnn" << 3;
+        QTest::newRow("format characters left out")
+            << QString::fromUtf8("\u202Eb\u2066") << "Abnn" << 2;
+        QTest::newRow("emoji is two units")
+            << QString::fromUtf8("\U0001F600\u202E") << QString::fromUtf8("A\U0001F600nn") << 3;
+        // Over eight, the end of what was pasted gives way, as at a full edit.
+        QTest::newRow("too long") << "bcdefgh"
+                                  << "Abcdefnn" << 6;
+        QTest::newRow("nothing kept") << "\n\u202E"
+                                      << "Ann" << 1;
+    }
+    void pastingKeepsTheCursorAfterWhatIsKept() {
+        QFETCH(QString, pasted);
+        QFETCH(QString, name);
+        QFETCH(int, cursor);
+        TGameDir dir;
+        TForms forms;
+        ShowSettings();
+        Retype(Form2->Edit2, "Ann");
+        Form2->Edit2->setCursorPosition(1);
+        QGuiApplication::clipboard()->setText(pasted);
+        Form2->Edit2->paste();
+        QCOMPARE(Form2->Edit2->text(), name);
+        QCOMPARE(Form2->Edit2->cursorPosition(), cursor);
     }
 
     // The winner box shows a name's characters as they are, not as markup.
