@@ -27,3 +27,19 @@ constexpr int HistoryRows = 10;
 // 0xRRGGBB.
 constexpr std::uint32_t HistoryEvenRowRgb = 0xFCD5B4;
 constexpr std::uint32_t HistoryOddRowRgb = 0xFDE9D9;
+
+// The picture files the game reads from its working directory, and the size
+// each is drawn at, in pixels of its window; their high-resolution versions
+// ("<stem>@2x.png", "<stem>@3x.png") are as many times as large.
+struct TPictureFile {
+    const char* Name;
+    int Width;
+    int Height;
+};
+constexpr std::array<TPictureFile, 7> PictureFiles = {{{"pozadie.png", 640, 479},
+                                                       {"hracnarade.png", 170, 29},
+                                                       {"hraccakajuci.png", 171, 29},
+                                                       {"sipkacerveny.png", 29, 29},
+                                                       {"sipkamodry.png", 29, 29},
+                                                       {"kamene.bmp", 350, 59},
+                                                       {"zapasy.png", 245, 269}}};

@@ -4,8 +4,10 @@
 #include "toolkit/picturesahead.h"
 #include "toolkit/sysutils.h"
 
+#include <QBuffer>
 #include <QFile>
 
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -25,6 +27,58 @@ QString LoadResult(const QString& name) {
         return QString("invalid: ") + e.what();
     }
     return "loaded";
+}
+
+// A PNG of one grey level that declares width x height pixels: a few
+// kilobytes that decode to width * height * 4 bytes.
+QByteArray FlatPng(int width, int height) {
+    QImage image(width, height, QImage::Format_Grayscale8);
+    image.fill(0);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG", 0);
+    return bytes;
+}
+
+void Put32(QByteArray& bytes, int at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+// A run-length encoded 8-bit BMP that declares width x height pixels and
+// holds nothing but the end-of-picture mark.
+QByteArray EncodedBmp(int width, int height) {
+    QByteArray bytes(54 + 1024 + 2, '\0');
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    Put32(bytes, 2, static_cast<std::uint32_t>(bytes.size()));
+    Put32(bytes, 10, 54 + 1024);
+    Put32(bytes, 14, 40);
+    Put32(bytes, 18, static_cast<std::uint32_t>(width));
+    Put32(bytes, 22, static_cast<std::uint32_t>(height));
+    bytes[26] = 1;
+    bytes[28] = 8;
+    Put32(bytes, 30, 1);
+    Put32(bytes, 34, 2);
+    bytes[bytes.size() - 1] = 1;
+    return bytes;
+}
+
+// The peak resident memory since the last ResetPeakMemory, in KiB.
+long PeakMemory() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+bool ResetPeakMemory() {
+    QFile clear("/proc/self/clear_refs");
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 } // namespace
@@ -56,6 +110,61 @@ private slots:
         const QString result = LoadResult(name);
         QVERIFY2(result.startsWith("invalid: ") && result.contains("\"" + name + "\""),
                  qPrintable(result));
+    }
+
+    // A picture is read only up to twice the size the game draws it at (its
+    // high-resolution versions at as many times that); a larger one is
+    // refused from its header, before anything is decoded, so a small file
+    // that declares a huge picture costs no memory.
+    void oversizedPicturesAreRefusedUnread_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("declared");
+        QTest::newRow("PNG of 5000x5000") << "pozadie.png" << FlatPng(5000, 5000) << "5000x5000";
+        QTest::newRow("its @2x version") << "pozadie@2x.png" << FlatPng(5000, 5000) << "5000x5000";
+        QTest::newRow("a little too wide") << "zapasy.png" << FlatPng(491, 269) << "491x269";
+        QTest::newRow("a little too high @3x")
+            << "sipkamodry@3x.png" << FlatPng(174, 175) << "174x175";
+        QTest::newRow("run-length BMP of 7000x5600")
+            << "kamene.bmp" << EncodedBmp(7000, 5600) << "7000x5600";
+        QTest::newRow("any other file, past the largest picture")
+            << "other.png" << FlatPng(3841, 100) << "3841x100";
+    }
+    void oversizedPicturesAreRefusedUnread() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, declared);
+        TGameDir dir;
+        dir.Write(name, bytes);
+        const int status = RunInChild([&] {
+            if (!ResetPeakMemory())
+                return ChildOtherException;
+            const long before = PeakMemory();
+            const QString result = LoadResult(name);
+            const long grown = PeakMemory() - before;
+            if (!result.startsWith("invalid: ") || !result.contains("\"" + name + "\"") ||
+                !result.contains(declared))
+                return 1;
+            // A few MiB of decoder state, never the picture's pixels.
+            return grown < 4 * 1024 ? 0 : 2;
+        });
+        QCOMPARE(status, 0);
+    }
+
+    void picturesUpToTheLeewayAreRead_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("twice the background") << "pozadie.png" << QSize(1280, 958);
+        QTest::newRow("smaller than drawn") << "zapasy.png" << QSize(10, 10);
+        QTest::newRow("@3x at its leeway") << "sipkamodry@3x.png" << QSize(174, 174);
+    }
+    void picturesUpToTheLeewayAreRead() {
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        TGameDir dir;
+        dir.Write(name, FlatPng(size.width(), size.height()));
+        QCOMPARE(LoadResult(name), QString("loaded"));
+        QCOMPARE(LoadPicture(name).size(), size);
     }
 
     void onlyRegularFiles_data() {

@@ -1,10 +1,12 @@
 #include "toolkit/picturefile.h"
 
+#include "screenlayout.h"
 #include "toolkit/sysutils.h"
 
 #include <QFile>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -64,6 +66,51 @@ bool BmpIsComplete(QFile& file) {
     return offset + pixels <= static_cast<std::uint64_t>(file.size());
 }
 
+// A picture at most this many times as wide and as high as the size it is
+// drawn at is read; a larger one is refused before it is decoded.
+constexpr int SizeLeeway = 2;
+constexpr int MaxScale = 3;
+
+// The largest picture the game draws at the largest scale, with the leeway.
+constexpr QSize LargestPicture() {
+    QSize largest;
+    for (const TPictureFile& picture : PictureFiles)
+        if (picture.Width * picture.Height > largest.width() * largest.height())
+            largest = QSize(picture.Width, picture.Height);
+    return largest * (SizeLeeway * MaxScale);
+}
+
+// The largest size read of a file: for one of the game's pictures (or a
+// high-resolution version of it) the leeway over the size it is drawn at,
+// for any other file the largest picture's.
+QSize AllowedSize(const QString& fileName) {
+    QString stem = fileName.mid(fileName.lastIndexOf('/') + 1);
+    int scale = 1;
+    for (int n = 2; n <= MaxScale; ++n)
+        if (stem.endsWith(QStringLiteral("@%1x.png").arg(n))) {
+            stem.chop(7);
+            scale = n;
+        }
+    for (const TPictureFile& picture : PictureFiles) {
+        const QString name = QString::fromLatin1(picture.Name);
+        if ((scale == 1 && name == stem) || (scale > 1 && name.left(name.lastIndexOf('.')) == stem))
+            return QSize(picture.Width, picture.Height) * (SizeLeeway * scale);
+    }
+    return LargestPicture();
+}
+
+// Keeps the decoders' allocations to what the largest picture read needs,
+// whatever a file claims to hold.
+void LimitAllocations() {
+    static const bool limited = [] {
+        const QSize largest = LargestPicture();
+        const qint64 bytes = qint64(largest.width()) * largest.height() * 4;
+        QImageReader::setAllocationLimit(static_cast<int>((bytes >> 20) + 1));
+        return true;
+    }();
+    (void)limited;
+}
+
 } // namespace
 
 namespace {
@@ -111,7 +158,20 @@ QImage ReadPictureFile(const QString& fileName, std::optional<TFileIdentity>* id
     if (identity)
         *identity = opened;
     const bool bmp = file.peek(2) == "BM";
+    LimitAllocations();
     QImageReader reader(&file);
+    // The size its header declares, read before anything is decoded: a
+    // small file can declare a picture of gigabytes.
+    const QSize declared = reader.size();
+    const QSize allowed = AllowedSize(fileName);
+    if (declared.isValid() &&
+        (declared.width() > allowed.width() || declared.height() > allowed.height())) {
+        std::string why = ": it is ";
+        why += std::to_string(declared.width()) + "x" + std::to_string(declared.height());
+        why += " pixels, more than the " + std::to_string(allowed.width()) + "x" +
+               std::to_string(allowed.height()) + " the game reads of it";
+        throw EInvalidGraphic("Invalid graphic in file " + name + why);
+    }
     QImage image;
     // A picture that is decoded only in part is no picture either.
     if (!reader.read(&image) || image.isNull())
