@@ -2,6 +2,7 @@
 
 #include "screenlayout.h"
 #include "toolkit/canvas.h"
+#include "toolkit/sysutils.h"
 #include "toolkit/tapplication.h"
 #include "toolkit/textfile.h"
 #include "toolkit/timage.h"
@@ -16,6 +17,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <exception>
 
 namespace {
 const QColor EvenRowColor = QColor::fromRgb(HistoryEvenRowRgb);
@@ -114,10 +116,19 @@ void THra::NOVYTAH() {
     PAUZAIMG->hide();
     POKRACOVAT->setEnabled(false);
     KONIEC = true;
-    ZAPISDOSUBORU();
+    // A history that is written but not known to be on disk yet is still
+    // this match's record: the winner is announced, then the failure shown.
+    std::exception_ptr notDurable;
+    try {
+        ZAPISDOSUBORU();
+    } catch (const ENotDurable&) {
+        notDurable = std::current_exception();
+    }
     // The lead is at least the winning difference, so the totals differ.
     const QLabel* winner = BODY1 > BODY2 ? NAZOVHRACA1 : NAZOVHRACA2;
     ShowMessage(IMAGE->window(), "Vyhral " + winner->text() + " !!!");
+    if (notDurable)
+        std::rethrow_exception(notDurable);
 }
 
 void THra::FillBoard() {

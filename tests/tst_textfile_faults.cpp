@@ -17,8 +17,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,7 +60,32 @@ void HistoryCycle(const std::string& path, const std::string& newLine) {
 struct TReport {
     FaultInjection::TCounts Counts;
     bool Fired;
+    // The error's text, and whether it said the new content is in place.
+    char Text[1024];
+    bool NotDurable;
 };
+
+// What the text of an error names as the operation that failed, for each
+// call that can fail.
+QStringList OperationsOf(const QString& call) {
+    static const std::map<QString, QStringList> operations = {
+        {"open", {"opening", "creating"}},
+        {"read", {"reading"}},
+        {"pread", {"reading"}},
+        {"write", {"writing"}},
+        {"pwrite", {"writing"}},
+        {"fsync", {"syncing"}},
+        {"fstat", {"reading the status"}},
+        {"stat", {"reading the status"}},
+        {"lstat", {"looking up"}},
+        {"readlink", {"reading the link"}},
+        {"rename", {"renaming"}},
+        {"close", {"closing"}},
+        {"ftruncate", {"cutting"}},
+    };
+    const auto found = operations.find(call);
+    return found == operations.end() ? QStringList() : found->second;
+}
 
 struct TFile {
     struct stat Info;
@@ -178,10 +206,14 @@ private slots:
             return RunUnprivileged([&] {
                 FaultInjection::Arm(call, occurrence, error);
                 int code = 0;
+                Report->Text[0] = '\0';
+                Report->NotDurable = false;
                 try {
                     HistoryCycle(path, newLine);
                 } catch (const EInOutError& e) {
                     code = e.ErrorCode;
+                    std::snprintf(Report->Text, sizeof Report->Text, "%s", e.what());
+                    Report->NotDurable = dynamic_cast<const ENotDurable*>(&e) != nullptr;
                 } catch (...) {
                     code = ChildOtherException;
                 }
@@ -235,6 +267,22 @@ private slots:
                     QVERIFY2(isOld || isNew, qPrintable(point + ": the file is mangled"));
                     QVERIFY2(!isOld || code != 0,
                              qPrintable(point + ": nothing written, yet no error"));
+                    // The text names what failed, and says when the new
+                    // content is in place nonetheless.
+                    const QString text = QString::fromUtf8(Report->Text);
+                    if (code != 0) {
+                        const QStringList named = OperationsOf(FaultInjection::Name(call));
+                        QVERIFY2(
+                            std::any_of(named.begin(), named.end(),
+                                        [&](const QString& verb) { return text.contains(verb); }) &&
+                                text.contains(std::strerror(error)),
+                            qPrintable(point + ": the text says " + text));
+                        QVERIFY2(Report->NotDurable == isNew,
+                                 qPrintable(point + ": in place or not, the text says " + text));
+                        // A failure to write is never called a read error.
+                        QVERIFY2(code != 100 || text.contains("reading"),
+                                 qPrintable(point + ": a read error from writing: " + text));
+                    }
                     if (error == EINTR)
                         QVERIFY2(isNew && code == 0,
                                  qPrintable(point + ": an interrupted call is not made again"));

@@ -86,7 +86,7 @@ void TReplacement::Prepare(const std::string& target, const struct stat* old) {
         // Only where the temporary name itself is the trouble could the new
         // file still be made under its own name.
         if (!old && err != ENAMETOOLONG && err != EEXIST && err != EISDIR && err != ELOOP)
-            Fail(OpenErrorCode(err, true));
+            Fail(OpenErrorCode(err, TOpenFor::Creating), "creating " + Quoted(Temp), err);
         return;
     }
     Fd = fd;
@@ -106,18 +106,27 @@ void TReplacement::Prepare(const std::string& target, const struct stat* old) {
 }
 
 bool TReplacement::Commit(std::string_view content, bool canFallBack) {
+    // The data reach the disk before the rename makes them the file's: a
+    // rename first could leave an empty file after a power cut.
+    std::string operation = "writing " + Quoted(Temp);
     int err = WriteAll(Fd, content.data(), content.size());
-    if (err == 0 && Retry([&] { return ::fsync(Fd); }) != 0)
+    if (err == 0 && Retry([&] { return ::fsync(Fd); }) != 0) {
         err = errno;
-    if (err == 0 && !CloseFd(std::exchange(Fd, -1)))
+        operation = "syncing " + Quoted(Temp);
+    }
+    if (err == 0 && !CloseFd(std::exchange(Fd, -1))) {
         err = errno;
-    if (err == 0 && Retry([&] { return ::rename(Temp.c_str(), Target.c_str()); }) != 0)
+        operation = "closing " + Quoted(Temp);
+    }
+    if (err == 0 && Retry([&] { return ::rename(Temp.c_str(), Target.c_str()); }) != 0) {
         err = errno;
+        operation = "renaming " + Quoted(Temp) + " to " + Quoted(Target);
+    }
     if (err != 0) {
         Drop();
         if (canFallBack && ReplaceImpossible(err))
             return false;
-        Fail(ReplaceErrorCode(err));
+        Fail(ReplaceErrorCode(err), operation, err);
     }
     Made = false;
     return true;
@@ -138,16 +147,18 @@ void TReplacement::Reset() noexcept {
     Temp.clear();
 }
 
-void SyncFolder(const std::string& dir) {
+void SyncFolder(const std::string& dir, const std::string& target) {
     const int dirFd = Open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) {
-        if (errno == EACCES || errno == EPERM)
+        const int err = errno;
+        if (err == EACCES || err == EPERM)
             return;
-        Fail(DiskWriteError);
+        FailDurability("opening the folder of " + Quoted(target) + " to sync it", err);
     }
     const bool synced =
         Retry([&] { return ::fsync(dirFd); }) == 0 || errno == EINVAL || errno == EROFS;
+    const int err = errno;
     ::close(dirFd);
     if (!synced)
-        Fail(DiskWriteError);
+        FailDurability("syncing the folder of " + Quoted(target), err);
 }

@@ -49,5 +49,5 @@ private:
 
 // Makes a rename in the folder durable. A folder that cannot be opened (no
 // read permission) or synced by design (no support) is left alone; another
-// failure throws EInOutError 101.
-void SyncFolder(const std::string& dir);
+// failure throws ENotDurable, as `target` holds its new content by then.
+void SyncFolder(const std::string& dir, const std::string& target);

@@ -2,12 +2,15 @@
 
 #include "toolkit/sysutils.h"
 
+#include <cstring>
+
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace FileIo {
 
-void Fail(int code) {
+namespace {
+std::string ErrorText(int code, const std::string& operation, int err) {
     const char* text = "Access denied";
     switch (code) {
     case FileNotFound:
@@ -35,7 +38,29 @@ void Fail(int code) {
         text = "File not open for output";
         break;
     }
-    throw EInOutError(code, text);
+    std::string whole = text;
+    if (!operation.empty())
+        whole += ": " + operation;
+    if (err > 0) {
+        whole += " (";
+        whole += std::strerror(err);
+        whole += ")";
+    }
+    return whole;
+}
+} // namespace
+
+void Fail(int code, const std::string& operation, int err) {
+    throw EInOutError(code, ErrorText(code, operation, err));
+}
+
+void FailDurability(const std::string& operation, int err) {
+    throw ENotDurable(DiskWriteError,
+                      ErrorText(DiskWriteError, operation, err) + "; the new content is in place");
+}
+
+std::string Quoted(const std::string& path) {
+    return "\"" + path + "\"";
 }
 
 void FailNotRegular(const std::string& path) {
@@ -54,7 +79,8 @@ bool NotAFile(int err) {
     return err == ENXIO || err == ENODEV || err == EISDIR;
 }
 
-int OpenErrorCode(int err, bool creating) {
+int OpenErrorCode(int err, TOpenFor purpose) {
+    const bool creating = purpose == TOpenFor::Creating;
     switch (err) {
     case ENOENT:
         return creating ? PathNotFound : FileNotFound;
@@ -68,7 +94,7 @@ int OpenErrorCode(int err, bool creating) {
     case ENOSPC:
     case EDQUOT:
     case EIO:
-        return creating ? DiskWriteError : DiskReadError;
+        return purpose == TOpenFor::Reading ? DiskReadError : DiskWriteError;
     default:
         return AccessDenied;
     }

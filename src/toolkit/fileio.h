@@ -22,8 +22,14 @@ enum : int {
     FileNotOpenForOutput = 105,
 };
 
-// Throws EInOutError with the code and its text.
-[[noreturn]] void Fail(int code);
+// Throws EInOutError with the code and its text, followed by the operation
+// that failed (naming its file) and the system's word for why, where given.
+[[noreturn]] void Fail(int code, const std::string& operation = {}, int err = 0);
+// As Fail, for a failure after the new content is complete in its place:
+// throws ENotDurable.
+[[noreturn]] void FailDurability(const std::string& operation, int err);
+// A file's name as error texts quote it.
+std::string Quoted(const std::string& path);
 [[noreturn]] void FailNotRegular(const std::string& path);
 
 // Runs a system call again for as long as a signal interrupts it.
@@ -44,9 +50,10 @@ bool CloseFd(int fd);
 // Errors of opening that come from what the path names, not from the disk.
 bool NotAFile(int err);
 
-// The code for a failed open(), or for creating a file when `creating`, where
-// a missing name means a missing folder.
-int OpenErrorCode(int err, bool creating);
+// The code for a failed open(): for reading, for writing an existing file,
+// or for creating one, where a missing name means a missing folder.
+enum class TOpenFor { Reading, Writing, Creating };
+int OpenErrorCode(int err, TOpenFor purpose);
 
 // Writes all of data, at offset unless it is negative; returns 0 or the
 // errno of the failure.

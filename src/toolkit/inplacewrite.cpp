@@ -11,10 +11,12 @@
 
 using namespace FileIo;
 
-bool RewriteInPlace(int fd, std::string_view content, bool canRestore) {
+bool RewriteInPlace(int fd, const std::string& path, std::string_view content, bool canRestore) {
     struct stat st;
-    if (Retry([&] { return ::fstat(fd, &st); }) != 0)
-        Fail(DiskWriteError);
+    if (Retry([&] { return ::fstat(fd, &st); }) != 0) {
+        const int err = errno;
+        Fail(DiskWriteError, "reading the status of " + Quoted(path), err);
+    }
     const auto oldSize = static_cast<std::uint64_t>(st.st_size);
     const std::size_t newSize = content.size();
 
@@ -26,15 +28,20 @@ bool RewriteInPlace(int fd, std::string_view content, bool canRestore) {
     if (canRestore) {
         saved.resize(static_cast<std::size_t>(std::min<std::uint64_t>(oldSize, newSize)));
         const ssize_t n = ReadAt(fd, saved.data(), saved.size(), 0);
-        if (n < 0)
-            Fail(DiskReadError);
+        if (n < 0) {
+            const int err = errno;
+            Fail(DiskReadError, "reading the old content of " + Quoted(path), err);
+        }
         saved.resize(static_cast<std::size_t>(n));
     }
 
+    const char* operation = "writing ";
     int err = WriteAll(fd, content.data(), newSize, 0);
     if (err == 0 && newSize < oldSize &&
-        Retry([&] { return ::ftruncate(fd, static_cast<off_t>(newSize)); }) != 0)
+        Retry([&] { return ::ftruncate(fd, static_cast<off_t>(newSize)); }) != 0) {
         err = errno;
+        operation = "cutting the old end off ";
+    }
     if (err != 0) {
         if (canRestore) {
             // Best effort: the call that failed may fail again.
@@ -43,7 +50,7 @@ bool RewriteInPlace(int fd, std::string_view content, bool canRestore) {
                 Retry([&] { return ::ftruncate(fd, static_cast<off_t>(oldSize)); });
             Retry([&] { return ::fsync(fd); });
         }
-        Fail(DiskWriteError);
+        Fail(DiskWriteError, operation + Quoted(path), err);
     }
     // The new content is complete; the end of the old one is gone, so a
     // failure from here on is reported but not undone.

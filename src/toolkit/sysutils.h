@@ -18,6 +18,13 @@ public:
     int ErrorCode;
 };
 
+// A failure after a file's new content is complete in its place, while
+// making it durable (syncing it or its folder): the content is written.
+class ENotDurable : public EInOutError {
+public:
+    using EInOutError::EInOutError;
+};
+
 // A picture file that cannot be opened; the text names the file.
 class EFOpenError : public Exception {
 public:

@@ -46,23 +46,45 @@ std::string ResolveLinks(std::string path) {
             // link into a file.
             if (errno == ENOENT)
                 return path;
-            Fail(OpenErrorCode(errno, false));
+            const int err = errno;
+            Fail(OpenErrorCode(err, TOpenFor::Writing), "looking up " + Quoted(path), err);
         }
         if (!S_ISLNK(st.st_mode))
             return path;
         if (hops == MaxLinkHops)
-            Fail(PathNotFound);
+            Fail(PathNotFound, "following the links of " + Quoted(path), ELOOP);
         std::vector<char> link(static_cast<std::size_t>(st.st_size) + 256);
         ssize_t n;
         while ((n = Retry([&] { return ::readlink(path.c_str(), link.data(), link.size()); })) >=
                    0 &&
                static_cast<std::size_t>(n) == link.size())
             link.resize(link.size() * 2);
-        if (n < 0)
-            Fail(OpenErrorCode(errno, false));
+        if (n < 0) {
+            const int err = errno;
+            Fail(OpenErrorCode(err, TOpenFor::Writing), "reading the link " + Quoted(path), err);
+        }
         std::string target(link.data(), static_cast<std::size_t>(n));
         path = !target.empty() && target.front() == '/' ? target : DirName(path) + "/" + target;
     }
+}
+
+// Whether only the player (or the system) can change the folder's entries:
+// it belongs to the player or to root, and no one else may write to it. In
+// any other folder someone else can plant a link there, or swap one file for
+// another, so the game follows no link in it.
+bool FolderIsPlayers(const std::string& dir) {
+    struct stat st;
+    if (Retry([&] { return ::stat(dir.c_str(), &st); }) != 0) {
+        const int err = errno;
+        Fail(err == ENOENT || err == ENOTDIR ? PathNotFound : DiskReadError,
+             "reading the status of the folder " + Quoted(dir), err);
+    }
+    return (st.st_uid == ::geteuid() || st.st_uid == 0) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+[[noreturn]] void FailPlanted(const std::string& path, const char* what) {
+    throw EInOutError(AccessDenied, "Access denied: " + Quoted(path) + what +
+                                        ", in a folder that others can change");
 }
 
 } // namespace
@@ -103,21 +125,30 @@ void TTextFile::TakeFrom(TTextFile& other) noexcept {
 void TTextFile::Reset() {
     if (IsOpen())
         Close();
+    const bool trusted = FolderIsPlayers(DirName(FilePath));
     // Without O_NONBLOCK, opening a FIFO would wait for a writer.
-    const int fd = Open(FilePath, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd =
+        Open(FilePath, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (trusted ? 0 : O_NOFOLLOW));
     if (fd < 0) {
         const int err = errno;
         if (NotAFile(err))
             FailNotRegular(FilePath);
+        if (err == ELOOP && !trusted)
+            FailPlanted(FilePath, " is a link");
         struct stat dir;
         if (err == ENOENT && Retry([&] { return ::stat(DirName(FilePath).c_str(), &dir); }) != 0)
-            Fail(PathNotFound);
-        Fail(OpenErrorCode(err, false));
+            Fail(PathNotFound, "opening " + Quoted(FilePath) + " for reading", err);
+        // A missing file's text is the runtime's own, as it stands.
+        if (err == ENOENT)
+            Fail(FileNotFound);
+        Fail(OpenErrorCode(err, TOpenFor::Reading), "opening " + Quoted(FilePath) + " for reading",
+             err);
     }
     struct stat st;
     if (Retry([&] { return ::fstat(fd, &st); }) != 0) {
+        const int err = errno;
         ::close(fd);
-        Fail(DiskReadError);
+        Fail(DiskReadError, "reading the status of " + Quoted(FilePath), err);
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -157,8 +188,9 @@ bool TTextFile::FillBuffer() {
         static_cast<std::size_t>(std::min<std::uint64_t>(ChunkSize, MaxReadBytes - BytesRead)));
     const ssize_t n = Retry([&] { return ::read(Fd, Buffer.data(), Buffer.size()); });
     if (n < 0) {
+        const int err = errno;
         Buffer.clear();
-        Fail(DiskReadError);
+        Fail(DiskReadError, "reading " + Quoted(FilePath), err);
     }
     Buffer.resize(static_cast<std::size_t>(n));
     BytesRead += static_cast<std::uint64_t>(n);
@@ -214,7 +246,8 @@ void TTextFile::Rewrite() {
     if (IsOpen())
         Close();
 
-    const std::string target = ResolveLinks(FilePath);
+    const bool trusted = FolderIsPlayers(DirName(FilePath));
+    const std::string target = trusted ? ResolveLinks(FilePath) : FilePath;
     const std::string base = BaseName(target);
     if (base.empty() || base == "." || base == "..")
         Fail(target.empty() ? FileNotFound : AccessDenied);
@@ -222,7 +255,7 @@ void TTextFile::Rewrite() {
     // The file itself must be writable, as for a plain rewrite. Opened for
     // reading too where allowed, so that an in-place rewrite can put the old
     // bytes back; without O_NONBLOCK a FIFO would wait for a reader.
-    const int flags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    const int flags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (trusted ? 0 : O_NOFOLLOW);
     int fd = Open(target, O_RDWR | flags);
     const bool readable = fd >= 0;
     if (fd < 0 && errno == EACCES)
@@ -232,14 +265,22 @@ void TTextFile::Rewrite() {
         const int err = errno;
         if (NotAFile(err))
             FailNotRegular(FilePath);
+        if (err == ELOOP && !trusted)
+            FailPlanted(FilePath, " is a link");
         if (err != ENOENT)
-            Fail(OpenErrorCode(err, false));
+            Fail(OpenErrorCode(err, TOpenFor::Writing),
+                 "opening " + Quoted(target) + " for writing", err);
     } else if (Retry([&] { return ::fstat(fd, &old); }) != 0) {
+        const int err = errno;
         ::close(fd);
-        Fail(DiskWriteError);
+        Fail(DiskWriteError, "reading the status of " + Quoted(target), err);
     } else if (!S_ISREG(old.st_mode)) {
         ::close(fd);
         FailNotRegular(FilePath);
+    } else if (!trusted && old.st_nlink != 1) {
+        // Rewritten in place, it would change the file under its other names.
+        ::close(fd);
+        FailPlanted(FilePath, " has other names");
     }
 
     Fd = fd;
@@ -282,7 +323,7 @@ void TTextFile::Close() {
             Release();
             // A failure is reported even though the new content is already
             // in place.
-            SyncFolder(dir);
+            SyncFolder(dir, TargetPath);
             return;
         }
     }
@@ -293,25 +334,32 @@ void TTextFile::CommitInPlace() {
     if (Fd < 0) {
         // A new file whose temporary name could not be made.
         Fd = Open(TargetPath, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (Fd < 0)
-            FailOutput(OpenErrorCode(errno, true));
+        if (Fd < 0) {
+            const int err = errno;
+            FailOutput(OpenErrorCode(err, TOpenFor::Creating), "creating " + Quoted(TargetPath),
+                       err);
+        }
         CreatedTarget = true;
     }
     bool synced = false;
     try {
-        synced = RewriteInPlace(Fd, Buffer, CanRestore && !CreatedTarget);
+        synced = RewriteInPlace(Fd, TargetPath, Buffer, CanRestore && !CreatedTarget);
     } catch (...) {
         AbandonOutput();
         throw;
     }
+    int err = synced ? 0 : errno;
     const bool closed = CloseFd(std::exchange(Fd, -1));
+    if (!closed && err == 0)
+        err = errno;
     CreatedTarget = false;
     // A temporary file that an interrupted replace left behind.
     const std::string stray = Replacement.TempPath();
     Retry([&] { return ::unlink(stray.c_str()); });
+    const std::string target = TargetPath;
     Release();
     if (!synced || !closed)
-        Fail(DiskWriteError);
+        FailDurability((synced ? "closing " : "syncing ") + Quoted(target), err);
 }
 
 void TTextFile::AbandonOutput() noexcept {
@@ -320,9 +368,9 @@ void TTextFile::AbandonOutput() noexcept {
     Release();
 }
 
-void TTextFile::FailOutput(int code) {
+void TTextFile::FailOutput(int code, const std::string& operation, int err) {
     AbandonOutput();
-    Fail(code);
+    Fail(code, operation, err);
 }
 
 void TTextFile::Release() noexcept {

@@ -96,7 +96,7 @@ private:
     void AbandonOutput() noexcept;
     void TakeFrom(TTextFile& other) noexcept;
     void Release() noexcept;
-    [[noreturn]] void FailOutput(int code);
+    [[noreturn]] void FailOutput(int code, const std::string& operation, int err);
 
     std::string FilePath;
     TMode Mode = TMode::Closed;
