@@ -15,7 +15,7 @@ set(TARVELO_TEXTFILE_SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/src/toolkit/atomicreplace.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/src/toolkit/fileio.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/src/toolkit/inplacewrite.cpp
-    src/toolkit/textfile.cpp)
+    ${CMAKE_CURRENT_SOURCE_DIR}/src/toolkit/textfile.cpp)
 
 add_library(tarvelo_toolkit STATIC
     src/toolkit/canvas.cpp
