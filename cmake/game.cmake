@@ -19,6 +19,7 @@ set(TARVELO_TEXTFILE_SOURCES
 
 add_library(tarvelo_toolkit STATIC
     src/toolkit/canvas.cpp
+    src/toolkit/celldrawing.cpp
     src/toolkit/picturefile.cpp
     src/toolkit/picturesahead.cpp
     src/toolkit/platform.cpp

@@ -12,12 +12,11 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QRegion>
-
 #include <QWidget>
 
 #include <cstdlib>
 #include <exception>
+#include <vector>
 
 namespace {
 const QColor EvenRowColor = QColor::fromRgb(HistoryEvenRowRgb);
@@ -154,32 +153,14 @@ void THra::KONTROLAPOLA() {
 void THra::VYKRESLIPOLE() {
     PX = BoardLeft;
     PY = BoardTop;
-    // The picture is the background with every stone over it. When the
-    // canvas still holds this method's last drawing (no one else drew
-    // since), the same picture comes from drawing only the cells whose value
-    // changed: their part of the background, then their stone. Now and then
-    // the whole picture is drawn all the same, so that the canvas's memory
-    // of drawings for another screen ratio stays short and sharp.
-    const bool known = DrawnSerial != 0 && DrawnSerial == C->Serial() &&
-                       C->Remembered() + 2 * 25 < TCanvas::MaxRemembered;
-    QRegion changed = known ? QRegion() : QRegion(C->Image().rect());
-    C->BeginUpdate();
-    if (!known)
-        C->Draw(0, 0, PNG);
+    // The background, then the tile of every stone of POLE over its cell.
+    std::vector<TCell> cells;
+    cells.reserve(25);
     for (int i = 0; i < 5; ++i)
-        for (int j = 0; j < 5; ++j) {
-            const QRect cell(PX + CellWidth * j, PY + CellHeight * i, CellWidth, CellHeight);
-            const bool redraw = !known || POLE[i][j] != DrawnBoard[i][j];
-            if (known && redraw) {
-                C->DrawPart(0, 0, PNG, cell);
-                changed += cell;
-            }
-            if (redraw && POLE[i][j] != EmptyCell)
-                C->Draw(cell.left(), cell.top(), BMP[POLE[i][j]]);
-            DrawnBoard[i][j] = POLE[i][j];
-        }
-    C->EndUpdate(changed);
-    DrawnSerial = C->Serial();
+        for (int j = 0; j < 5; ++j)
+            cells.push_back({QRect(PX + CellWidth * j, PY + CellHeight * i, CellWidth, CellHeight),
+                             POLE[i][j] != EmptyCell ? &BMP[POLE[i][j]] : nullptr});
+    BoardDrawing.Draw(*C, PNG, cells);
 }
 
 void THra::NASTAVKAMEN(int POZ) {

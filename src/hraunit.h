@@ -3,6 +3,7 @@
 #include "boardgeometry.h"
 #include "history.h"
 #include "rules.h"
+#include "toolkit/celldrawing.h"
 #include "toolkit/platform.h"
 #include "toolkit/random.h"
 #include "toolkit/tpicture.h"
@@ -232,8 +233,7 @@ private:
     std::int32_t BODY2 = 0;         // points of player 2
     std::int32_t BODLIMIT = 0;      // the lead that ends the match
     TPole POLE{};                   // field: the board
-    TPole DrawnBoard{};             // the board as VYKRESLIPOLE last drew it
-    std::uint64_t DrawnSerial = 0;  // the canvas's drawing count then; 0 before the first
+    TCellDrawing BoardDrawing;      // VYKRESLIPOLE's picture on the board image
     TPicture PNG;                   // the board background
     TPicture PNG1;                  // the on-move panel's picture
     TPicture PNG2;                  // the waiting panel's picture

@@ -1,0 +1,53 @@
+#!/bin/sh
+# The build tree's launcher prepares a data folder and becomes the game: an
+# existing history is kept byte for byte, a missing one is made empty, and
+# every picture is linked. The game is stopped as soon as it has started.
+# Usage: launcher.sh <launcher> <picture>...
+set -eu
+launcher=$1
+shift
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+
+# Starts the launcher with $data as the data home and waits until it has
+# become the game, which it does only once the folder is prepared.
+start() {
+    XDG_DATA_HOME=$data QT_QPA_PLATFORM=offscreen "$launcher" >"$data/out" 2>&1 &
+    pid=$!
+    tries=0
+    until readlink "/proc/$pid/exe" 2>/dev/null | grep -q '/tarvelo$'; do
+        tries=$((tries + 1))
+        if [ $tries -gt 200 ] || ! kill -0 $pid 2>/dev/null; then
+            echo "the launcher did not become the game:" >&2
+            cat "$data/out" >&2
+            exit 1
+        fi
+        sleep 0.05
+    done
+    kill $pid
+    wait $pid || true
+}
+
+history=$data/tarvelo/Historiazapasov.txt
+mkdir -p "$data/tarvelo"
+printf 'Ann 300:0 Bob\r\nCy 0:200 Dan\r\n' >"$history"
+start
+if [ "$(od -c "$history")" != "$(printf 'Ann 300:0 Bob\r\nCy 0:200 Dan\r\n' | od -c)" ]; then
+    echo "the launcher changed an existing history:" >&2
+    od -c "$history" >&2
+    exit 1
+fi
+
+rm "$history"
+start
+if [ ! -f "$history" ] || [ -s "$history" ]; then
+    echo "the launcher did not make an empty history" >&2
+    exit 1
+fi
+for picture in "$@"; do
+    if [ ! -L "$data/tarvelo/$picture" ] || [ ! -f "$data/tarvelo/$picture" ]; then
+        echo "the launcher did not link $picture" >&2
+        exit 1
+    fi
+done
+echo "launcher ok"
