@@ -1,3 +1,4 @@
+// Where the board and the entry slots stand in the main window, and which slot a pointer aims at.
 #pragma once
 
 // Where the board and the entry slots stand, in pixels of the main window's

@@ -1,3 +1,4 @@
+// The computer opponent's choice of a slot, over the rules alone.
 #pragma once
 
 #include "rules.h"

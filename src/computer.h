@@ -1,3 +1,4 @@
+// The computer opponent in the place of player 2, driving the main window as a player does.
 #pragma once
 
 #include <QObject>

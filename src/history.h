@@ -1,5 +1,4 @@
-// The match history file: a finished match's line, the ten lines kept, and a line split into the
-// history window's columns.
+// The match history: a finished match's line, the ten lines kept, a line's three columns.
 #pragma once
 
 #include <QString>

@@ -213,6 +213,7 @@ void THra::PushFromSide() {
     if (KROK != 2)
         return;
     const int slot = KAMEN->POZ;
+    // POM (pomocný, the stone held aside): the stone pushed out of a full row.
     const auto show = [this, slot](TRowPushStage stage, int POM) {
         switch (stage) {
         case TRowPushStage::GapFound:
@@ -239,7 +240,7 @@ void THra::PushFromSide() {
 }
 
 void THra::POSUNDOLE() {
-    const int STLPEC = FedColumn(KAMEN->POZ);
+    const int STLPEC = FedColumn(KAMEN->POZ); // stĺpec: the column the stone drops into
     if (KROK == 2) {
         if (ColumnFull(POLE, STLPEC)) {
             // The bottom stone leaves the board; the stone goes in at the

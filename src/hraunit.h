@@ -1,3 +1,4 @@
+// The game engine: the game object THra with its board, and the waiting stone TKamen.
 #pragma once
 
 #include "boardgeometry.h"

@@ -1,3 +1,4 @@
+// The rules of the board as plain functions over a board value: insertion, falls, runs and points.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// The points of each player's last run, shown below the player's panel.
 #pragma once
 
 #include "hraunit.h"

@@ -1,3 +1,4 @@
+// Where the game places the controls it moves and the history table it draws.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// The main window TForm1, its handlers, and the current game HRA1.
 #pragma once
 
 #include "hraunit.h"

@@ -1,3 +1,4 @@
+// The settings dialog TForm2.
 #pragma once
 
 #include "ui_unit2.h"

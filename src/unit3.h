@@ -1,3 +1,4 @@
+// The match history window TForm3.
 #pragma once
 
 #include "ui_unit3.h"

@@ -1,3 +1,4 @@
+// Boards written as short strings, for the tests of the rules and of the game.
 #pragma once
 
 #include "rules.h"

@@ -1,3 +1,4 @@
+// Running a piece of a test in a child process, as an ordinary user where need be.
 #pragma once
 
 #include <sys/types.h>

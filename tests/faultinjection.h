@@ -1,3 +1,4 @@
+// Making one chosen call of the C library's file functions fail.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// Small helpers of the tests that read and write history files directly.
 #pragma once
 
 // Small helpers of the tests that read and write history files directly.

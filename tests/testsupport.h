@@ -1,3 +1,4 @@
+// What the game's tests share: the windows as the program makes them, a game folder, the pointer.
 #pragma once
 
 #include "boardtext.h"

@@ -1,3 +1,4 @@
+// Test skips that ctest reports as skipped.
 #pragma once
 
 // Skips that show: a test program in which a function was skipped and none

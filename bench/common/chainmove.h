@@ -1,3 +1,4 @@
+// The move both benchmarks play: a chain of four runs from one drop.
 #pragma once
 
 // The move both benchmarks play: on this full, settled board without a run,

@@ -1,3 +1,4 @@
+// An X server of the benchmarks' own, on a display number it picks itself.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// What a game takes from the machine: the clock that seeds a board and the sleep of a pause.
 #pragma once
 
 #include <cstdint>

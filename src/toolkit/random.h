@@ -1,3 +1,4 @@
+// The game's pseudo-random generator.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The exceptions that carry the game's errors to the application's one handler.
 #pragma once
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// The application object: the forms, the message loop and the one handler that shows errors.
 #pragma once
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// Fixed-size forms at their stored places on the screen.
 #pragma once
 
 #include <QPoint>

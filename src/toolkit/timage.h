@@ -1,3 +1,4 @@
+// The image control: a widget that paints its own canvas and reports pointer moves and clicks.
 #pragma once
 
 #include "toolkit/canvas.h"

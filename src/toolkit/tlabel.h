@@ -1,3 +1,4 @@
+// Labels that size themselves to their text, and a label's font and colour.
 #pragma once
 
 #include <QColor>

@@ -1,3 +1,4 @@
+// A picture read from a file, with its high-resolution variants for other screen ratios.
 #pragma once
 
 #include <QImage>

@@ -1,3 +1,4 @@
+// A timer whose enabled flag is a plain state, with a Tag.
 #pragma once
 
 #include <QObject>

@@ -1,3 +1,4 @@
+// What the checkers that run the installed game on an X server share.
 #pragma once
 
 // What the standalone checkers that run the installed game on an X server

@@ -1,3 +1,4 @@
+// An X display's screen and pointer, for the checkers.
 #pragma once
 
 #include <QImage>

@@ -1,3 +1,4 @@
+// The handwritten word of the pause picture, as an outline.
 #pragma once
 
 #include <QPainterPath>

@@ -1,3 +1,4 @@
+// Where the generator draws the pictures' parts, from the game's own geometry.
 #pragma once
 
 #include <QPoint>

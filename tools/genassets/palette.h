@@ -1,3 +1,4 @@
+// The colours of the game's pictures.
 #pragma once
 
 #include <QColor>

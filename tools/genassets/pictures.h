@@ -1,3 +1,4 @@
+// One function per picture of the game, drawn at a given scale.
 #pragma once
 
 #include <QImage>

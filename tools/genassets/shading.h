@@ -1,3 +1,4 @@
+// Shading helpers of the generator's drawings.
 #pragma once
 
 #include "palette.h"

@@ -1,3 +1,4 @@
+// The seven stones, drawn into a cell.
 #pragma once
 
 #include <QPainter>
