@@ -100,6 +100,70 @@ void FindData() {
         Fail("the path of its data folder is too long.");
 }
 
+// Whether only the player, or the system, can change a folder's entries:
+// owned by the player or by root, and writable by no one else unless sticky
+// (where each can remove only their own entries). As OpenSSH asks of ~/.ssh.
+// Returns null, or why the folder is not safe.
+const char* Unsafe(const struct stat& status) {
+    if (!S_ISDIR(status.st_mode))
+        return "it is not a folder";
+    if (status.st_uid != ::getuid() && status.st_uid != 0)
+        return "it belongs to another user, who could put links to your files in it";
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (status.st_mode & S_ISVTX) == 0)
+        return "others may write in it and could put links to your files in it";
+    return nullptr;
+}
+
+[[noreturn]] void Untrusted(const char* path, const char* why) {
+    Fail("its data folder is not safe to write in\n%s\n\n%s: %s.", Data, path, why);
+}
+
+// Refuses a data folder that someone else could change under the game: the
+// folder itself must be the player's, not a link to somewhere else, and each
+// folder above it, as it resolves, must be the player's or the system's.
+// Only what exists is checked; MakeData checks again after making it.
+void CheckData() {
+    TPath path{};
+    std::strcpy(path.Text, Data);
+    struct stat status {};
+    if (::lstat(Data, &status) == 0) {
+        if (S_ISLNK(status.st_mode))
+            Untrusted(Data, "it is a link to another folder, whose files the game would change");
+        if (const char* why = Unsafe(status))
+            Untrusted(Data, why);
+    } else if (errno != ENOENT) {
+        Unprepared("Cannot look at the folder", Data, errno);
+    }
+    // The deepest folder above the data folder that exists, links resolved,
+    // and every folder above that.
+    char* slash = std::strrchr(path.Text, '/');
+    for (;;) {
+        if (slash == path.Text) {
+            std::strcpy(path.Text, "/");
+            break;
+        }
+        *slash = '\0';
+        if (::stat(path.Text, &status) == 0)
+            break;
+        if (errno != ENOENT)
+            Unprepared("Cannot look at the folder", path.Text, errno);
+        slash = std::strrchr(path.Text, '/');
+    }
+    char resolved[PATH_MAX];
+    if (!::realpath(path.Text, resolved))
+        Unprepared("Cannot look at the folder", path.Text, errno);
+    for (char* end = resolved + std::strlen(resolved);;) {
+        if (::stat(resolved[0] ? resolved : "/", &status) != 0)
+            Unprepared("Cannot look at the folder", resolved[0] ? resolved : "/", errno);
+        if (const char* why = Unsafe(status))
+            Untrusted(resolved[0] ? resolved : "/", why);
+        if (end == resolved)
+            break;
+        end = std::strrchr(resolved, '/');
+        *end = '\0';
+    }
+}
+
 // Makes the data folder and the folders above it that are missing.
 void MakeData() {
     struct stat status {};
@@ -120,6 +184,7 @@ void MakeData() {
         Unprepared("Cannot make the folder", Data, errno);
     if (!S_ISDIR(status.st_mode))
         Unprepared("Cannot make the folder", Data, ENOTDIR);
+    CheckData();
 }
 
 // The game records matches only into an existing history file; an empty one
@@ -142,9 +207,22 @@ bool SameFile(const char* a, const char* b) {
            first.st_ino == second.st_ino;
 }
 
+// Whether the entry is a link this launcher made: one to a file of the
+// picture's name, perhaps of an install that has moved since.
+bool MadeHere(const char* entry, const char* picture) {
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(entry, target, sizeof target - 1);
+    if (length <= 0)
+        return false;
+    target[length] = '\0';
+    const char* name = std::strrchr(target, '/');
+    return name && std::strcmp(name + 1, picture) == 0;
+}
+
 // A picture is in place when the folder's entry is the installed file
 // itself: a link to it, or the file when the data folder is the installed
-// one. Missing or stale ones are linked anew, as ln -sf would.
+// one. Missing ones, and stale links that this launcher made, are linked
+// anew; anything else there is the player's, and is left as it is.
 void LinkPictures() {
     const TPath pictures = Join(Here, TARVELO_LAUNCHER_PICTURE_DIR);
     char installed[PATH_MAX] = "";
@@ -156,6 +234,11 @@ void LinkPictures() {
         if (!installed[0] && !::realpath(pictures.Text, installed))
             Unprepared("Cannot find the game's pictures in", pictures.Text, errno);
         const TPath target = Join(installed, picture);
+        struct stat status {};
+        if (::lstat(entry.Text, &status) == 0 && !MadeHere(entry.Text, picture))
+            Fail("its data folder holds a file of yours where the game keeps its picture\n%s\n\n"
+                 "Move it elsewhere and start the game again.",
+                 entry.Text);
         if (::unlink(entry.Text) != 0 && errno != ENOENT)
             Unprepared("Cannot remove the old", entry.Text, errno);
         if (::symlink(target.Text, entry.Text) != 0)
@@ -172,6 +255,7 @@ int main(int, char** argv) {
     if (::access(game.Text, X_OK) != 0)
         Fail("its program %s is missing.", game.Text);
     FindData();
+    CheckData();
     MakeData();
     MakeHistory();
     LinkPictures();

@@ -8,6 +8,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const QStringList arguments = QApplication::arguments();
     QMessageBox box(QMessageBox::Critical, "Tarvelo", arguments.value(1), QMessageBox::Ok);
+    // The text holds paths, which may hold anything; none of it is markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
     return 0;
 }

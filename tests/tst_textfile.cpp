@@ -99,6 +99,8 @@ private slots:
     void rewriteKeepsOwner();
     void rewriteThroughSymlink_data();
     void rewriteThroughSymlink();
+    void othersFoldersFollowNoLink_data();
+    void othersFoldersFollowNoLink();
     void missingFileIsCreatedOnClose();
     void abandonedWriterChangesNothing_data();
     void abandonedWriterChangesNothing();
@@ -449,6 +451,67 @@ void TestTextFile::rewriteThroughSymlink() {
     QCOMPARE(Bytes(dir.filePath(target)), QByteArray("A 1:2 B\r\n"));
     QCOMPARE(Entries(dir.filePath("a")), aBefore);
     QCOMPARE(Entries(dir.filePath("b")), bBefore);
+}
+
+void TestTextFile::othersFoldersFollowNoLink_data() {
+    // The folder's owner ("other" is a second user) and mode, and how the
+    // history's name was planted there: a symbolic or a hard link to a file
+    // of the player's outside the folder.
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("planted");
+    QTest::newRow("another user's folder, symbolic link") << "other" << 0755 << "symbolic";
+    QTest::newRow("another user's folder, hard link") << "other" << 0755 << "hard";
+    QTest::newRow("sticky folder anyone may write in") << "self" << 01777 << "symbolic";
+    QTest::newRow("folder the group may write in") << "self" << 0775 << "symbolic";
+    QTest::newRow("folder the group may write in, hard link") << "self" << 0775 << "hard";
+}
+
+// A folder that someone else can change is no place to follow a link: the
+// history's name there is not followed to the player's files, for reading
+// or for writing, and every file outside the folder stays as it was.
+void TestTextFile::othersFoldersFollowNoLink() {
+    QFETCH(QString, owner);
+    QFETCH(int, mode);
+    QFETCH(QString, planted);
+    if (owner == "other" && ::geteuid() != 0)
+        TARVELO_SKIP("a folder of a second user needs root to set up");
+    QTemporaryDir dir;
+    const QString notes = dir.filePath("notes.txt");
+    const QByteArray content = "the player's own notes\nline 2\n";
+    QVERIFY(Put(notes, content));
+    const QString shared = dir.filePath("shared");
+    QVERIFY(QDir(dir.path()).mkdir("shared"));
+    const QString path = shared + "/" + HistoryName;
+    if (planted == "symbolic")
+        QCOMPARE(::symlink(Native(notes).c_str(), Native(path).c_str()), 0);
+    else
+        QCOMPARE(::link(Native(notes).c_str(), Native(path).c_str()), 0);
+    if (owner == "other") {
+        QCOMPARE(::lchown(Native(path).c_str(), Nobody, Nobody), 0);
+        QCOMPARE(::chown(Native(shared).c_str(), Nobody, Nobody), 0);
+    }
+    QCOMPARE(::chmod(Native(shared).c_str(), static_cast<mode_t>(mode)), 0);
+    const QString expected = planted == "symbolic" ? " is a link" : " has other names";
+
+    for (const bool writing : {false, true}) {
+        QString text;
+        try {
+            if (writing)
+                RewriteWith(Native(path), {"A 1:2 B"});
+            else
+                ReadAllLines(Native(path));
+        } catch (const EInOutError& e) {
+            QCOMPARE(e.ErrorCode, 5);
+            text = e.what();
+        }
+        QVERIFY2(text.contains(expected) && text.contains("in a folder that others can change"),
+                 qPrintable(text));
+    }
+    QCOMPARE(Bytes(notes), content);
+    if (planted == "symbolic")
+        QCOMPARE(LinkValue(path), QFile::encodeName(notes));
+    QCOMPARE(Entries(shared), QStringList{HistoryName});
 }
 
 void TestTextFile::missingFileIsCreatedOnClose() {

@@ -154,6 +154,10 @@ void TTextFile::Reset() {
         ::close(fd);
         FailNotRegular(FilePath);
     }
+    if (!trusted && st.st_nlink != 1) {
+        ::close(fd);
+        FailPlanted(FilePath, " has other names");
+    }
     Fd = fd;
     Mode = TMode::Input;
     Buffer.clear();
