@@ -54,6 +54,9 @@ int main(int argc, char** argv) {
         application.primaryScreen() ? application.primaryScreen()->devicePixelRatio() : 1));
     fontConfiguration.join();
     application.setApplicationName("Tarvelo");
+    // On Wayland the compositor finds the menu entry, and with it the icon,
+    // by this name.
+    application.setDesktopFileName("org.tarvelo.Tarvelo");
     // The icon is the window manager's, not part of the window's picture: it
     // is decoded and handed over after the first frame.
     application.AfterFirstFrame([&application, &ahead] {
