@@ -6,15 +6,21 @@ if(NOT TARVELO_CHANGELOG_AUTHOR)
 endif()
 configure_file(packaging/changelog.in ${CMAKE_BINARY_DIR}/doc/changelog @ONLY)
 find_program(GZIP gzip REQUIRED)
+# The manual page is in English, with its Slovak translation in sk/.
 set(compressed_docs)
-foreach(doc ${PROJECT_SOURCE_DIR}/packaging/tarvelo.6 ${CMAKE_BINARY_DIR}/doc/changelog)
-    cmake_path(GET doc FILENAME name)
-    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/${name}.gz
-                       COMMAND ${GZIP} -9nc ${doc} > ${CMAKE_BINARY_DIR}/doc/${name}.gz
-                       DEPENDS ${doc} VERBATIM)
-    list(APPEND compressed_docs ${CMAKE_BINARY_DIR}/doc/${name}.gz)
-endforeach()
+function(tarvelo_compress source output)
+    cmake_path(GET output PARENT_PATH folder)
+    file(MAKE_DIRECTORY ${folder})
+    add_custom_command(OUTPUT ${output} COMMAND ${GZIP} -9nc ${source} > ${output}
+                       DEPENDS ${source} VERBATIM)
+    set(compressed_docs ${compressed_docs} ${output} PARENT_SCOPE)
+endfunction()
+tarvelo_compress(${PROJECT_SOURCE_DIR}/packaging/tarvelo.6 ${CMAKE_BINARY_DIR}/doc/tarvelo.6.gz)
+tarvelo_compress(${PROJECT_SOURCE_DIR}/packaging/sk/tarvelo.6
+                 ${CMAKE_BINARY_DIR}/doc/sk/tarvelo.6.gz)
+tarvelo_compress(${CMAKE_BINARY_DIR}/doc/changelog ${CMAKE_BINARY_DIR}/doc/changelog.gz)
 add_custom_target(tarvelo_docs ALL DEPENDS ${compressed_docs})
 install(FILES ${CMAKE_BINARY_DIR}/doc/tarvelo.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${CMAKE_BINARY_DIR}/doc/sk/tarvelo.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/sk/man6)
 install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

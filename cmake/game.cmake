@@ -10,6 +10,8 @@ target_link_libraries(tarvelo_rules PRIVATE tarvelo_warnings)
 add_library(tarvelo_choice STATIC src/choice.cpp)
 target_link_libraries(tarvelo_choice PUBLIC tarvelo_rules PRIVATE tarvelo_warnings)
 
+include(cmake/translations.cmake)
+
 # The text file layer, compiled on its own by the fuzz target too.
 set(TARVELO_TEXTFILE_SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/src/toolkit/atomicreplace.cpp
@@ -30,7 +32,7 @@ add_library(tarvelo_toolkit STATIC
     src/toolkit/tpicture.cpp
     src/toolkit/ttimer.cpp)
 target_include_directories(tarvelo_toolkit PUBLIC src)
-target_link_libraries(tarvelo_toolkit PUBLIC Qt6::Widgets PRIVATE tarvelo_warnings)
+target_link_libraries(tarvelo_toolkit PUBLIC Qt6::Widgets tarvelo_language PRIVATE tarvelo_warnings)
 
 # The match history as text and file: no window needs it.
 add_library(tarvelo_history STATIC src/history.cpp)
@@ -70,6 +72,7 @@ target_link_libraries(tarvelo_computer PUBLIC tarvelo_windows
 
 add_executable(tarvelo src/project1.cpp)
 target_link_libraries(tarvelo PRIVATE tarvelo_computer Fontconfig::Fontconfig tarvelo_warnings)
+qt_add_lrelease(tarvelo TS_FILES ${TARVELO_CATALOGUES} QM_FILES_OUTPUT_VARIABLE TARVELO_QM_FILES)
 
 # The program reads its pictures from its working directory; keep a copy
 # beside the binary so the build directory can run it.

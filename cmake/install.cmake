@@ -1,8 +1,9 @@
-# Installation: the binaries in libexec, the pictures in share/tarvelo, and
-# the launcher as bin/tarvelo; the Debian package keeps it in games/, where
-# Debian keeps games.
+# Installation: the binaries in libexec, the pictures and the catalogues in
+# share/tarvelo, and the launcher as bin/tarvelo; the Debian package keeps it
+# in games/, where Debian keeps games.
 include(GNUInstallDirs)
 install(TARGETS tarvelo tarvelo_notice RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tarvelo)
+install(FILES ${TARVELO_QM_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/tarvelo/translations)
 list(TRANSFORM TARVELO_PICTURES PREPEND ${TARVELO_ASSETS_DIR}/ OUTPUT_VARIABLE picture_files)
 install(FILES ${picture_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/tarvelo)
 foreach(launcher_dir IN ITEMS ${CMAKE_INSTALL_BINDIR} games)

@@ -3,7 +3,8 @@
 # Shown by the launcher when the player's data folder cannot be prepared.
 add_executable(tarvelo_notice packaging/notice.cpp)
 set_target_properties(tarvelo_notice PROPERTIES OUTPUT_NAME tarvelo-notice)
-target_link_libraries(tarvelo_notice PRIVATE Qt6::Widgets tarvelo_warnings)
+target_link_libraries(tarvelo_notice PRIVATE Qt6::Widgets tarvelo_language tarvelo_warnings)
+add_dependencies(tarvelo_notice tarvelo_lrelease)
 
 # The launcher runs the game in the player's data folder; it finds the game,
 # the notice and the pictures relative to its own folder. One is made for

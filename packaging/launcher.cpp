@@ -37,21 +37,96 @@ char Here[PATH_MAX];
 char Notice[PATH_MAX];
 char Data[PATH_MAX];
 
-[[noreturn]] __attribute__((format(printf, 1, 2))) void Fail(const char* format, ...) {
-    char message[3 * PATH_MAX];
-    std::strcpy(message, "Tarvelo cannot start: ");
-    const std::size_t lead = std::strlen(message);
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(message + lead, sizeof message - lead, format, arguments);
-    va_end(arguments);
+// Marks a text for the translation catalogues; the notice shows it in the
+// player's language.
+#define QT_TRANSLATE_NOOP(scope, x) x
+
+// What every reason follows, %1 being the reason.
+constexpr const char* Lead = QT_TRANSLATE_NOOP("Launcher", "Tarvelo sa nedá spustiť: %1");
+
+// The reasons that the data folder (%1) cannot be prepared: what could not
+// be done to which path (%2), and the system's word for why (%3).
+constexpr const char* CannotLookAtFolder =
+    QT_TRANSLATE_NOOP("Launcher", "nedá sa pripraviť jeho priečinok s údajmi\n%1\n\n"
+                                  "Nedá sa pozrieť do priečinka %2: %3");
+constexpr const char* CannotMakeFolder =
+    QT_TRANSLATE_NOOP("Launcher", "nedá sa pripraviť jeho priečinok s údajmi\n%1\n\n"
+                                  "Nedá sa vytvoriť priečinok %2: %3");
+constexpr const char* CannotMakeHistory =
+    QT_TRANSLATE_NOOP("Launcher", "nedá sa pripraviť jeho priečinok s údajmi\n%1\n\n"
+                                  "Nedá sa vytvoriť súbor s históriou %2: %3");
+constexpr const char* CannotFindPictures =
+    QT_TRANSLATE_NOOP("Launcher", "nedá sa pripraviť jeho priečinok s údajmi\n%1\n\n"
+                                  "Obrázky hry sa nedajú nájsť v %2: %3");
+constexpr const char* CannotRemoveOld =
+    QT_TRANSLATE_NOOP("Launcher", "nedá sa pripraviť jeho priečinok s údajmi\n%1\n\n"
+                                  "Nedá sa odstrániť starý súbor %2: %3");
+constexpr const char* CannotLinkPicture =
+    QT_TRANSLATE_NOOP("Launcher", "nedá sa pripraviť jeho priečinok s údajmi\n%1\n\n"
+                                  "Nedá sa prepojiť obrázok %2: %3");
+constexpr const char* CannotEnterFolder =
+    QT_TRANSLATE_NOOP("Launcher", "nedá sa pripraviť jeho priečinok s údajmi\n%1\n\n"
+                                  "Nedá sa vstúpiť do priečinka %2: %3");
+
+// The reasons that the data folder (%1) is not safe: which folder (%2) is
+// not, and why.
+constexpr const char* NotAFolder =
+    QT_TRANSLATE_NOOP("Launcher", "jeho priečinok s údajmi nie je bezpečný na zápis\n%1\n\n"
+                                  "%2: nie je to priečinok.");
+constexpr const char* OtherOwner = QT_TRANSLATE_NOOP(
+    "Launcher", "jeho priečinok s údajmi nie je bezpečný na zápis\n%1\n\n"
+                "%2: patrí inému používateľovi, ktorý by doň mohol vložiť odkazy na vaše súbory.");
+constexpr const char* OthersWrite = QT_TRANSLATE_NOOP(
+    "Launcher", "jeho priečinok s údajmi nie je bezpečný na zápis\n%1\n\n"
+                "%2: môžu doň zapisovať aj iní a mohli by doň vložiť odkazy na vaše súbory.");
+constexpr const char* LinkElsewhere = QT_TRANSLATE_NOOP(
+    "Launcher", "jeho priečinok s údajmi nie je bezpečný na zápis\n%1\n\n"
+                "%2: je to odkaz na iný priečinok, ktorého súbory by hra menila.");
+
+// The text with its arguments in place of %1 to %9, each once; cut to the
+// size of the buffer.
+void Fill(char* out, std::size_t size, const char* text, const char* const* arguments,
+          std::size_t count) {
+    std::size_t at = 0;
+    const auto put = [&](char c) {
+        if (at + 1 < size)
+            out[at++] = c;
+    };
+    for (const char* c = text; *c; ++c) {
+        const std::size_t index = static_cast<std::size_t>(c[1] - '1');
+        if (c[0] == '%' && c[1] >= '1' && c[1] <= '9' && index < count) {
+            for (const char* a = arguments[index]; *a; ++a)
+                put(*a);
+            ++c;
+        } else {
+            put(*c);
+        }
+    }
+    out[at] = '\0';
+}
+
+// Ends the launcher with the reason, a catalogue text whose %1, %2, ... are
+// the arguments: on the error output in the texts' own language and, on a
+// desktop, in the notice's window in the player's.
+template <class... TArguments>
+[[noreturn]] void Fail(const char* reason, const TArguments*... given) {
+    const char* arguments[] = {given..., nullptr};
+    constexpr std::size_t count = sizeof...(given);
+    char filled[3 * PATH_MAX];
+    Fill(filled, sizeof filled, reason, arguments, count);
+    char message[4 * PATH_MAX];
+    const char* lead[] = {filled};
+    Fill(message, sizeof message, Lead, lead, 1);
     std::fprintf(stderr, "tarvelo: %s\n", message);
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if (((x11 && *x11) || (wayland && *wayland)) && ::access(Notice, X_OK) == 0) {
         const pid_t child = ::fork();
         if (child == 0) {
-            char* const argv[] = {Notice, message, nullptr};
+            char* argv[count + 3] = {Notice, const_cast<char*>(reason)};
+            for (std::size_t i = 0; i < count; ++i)
+                argv[i + 2] = const_cast<char*>(arguments[i]);
+            argv[count + 2] = nullptr;
             ::execv(Notice, argv);
             ::_exit(127);
         }
@@ -62,18 +137,16 @@ char Data[PATH_MAX];
     std::exit(1);
 }
 
-// Ends with the reason that the data folder cannot be prepared: what could
-// not be done to which path, and the system's word for why.
-[[noreturn]] void Unprepared(const char* action, const char* path, int error) {
-    Fail("it cannot prepare its data folder\n%s\n\n%s %s: %s", Data, action, path,
-         std::strerror(error));
+// Ends with the reason that the data folder cannot be prepared.
+[[noreturn]] void Unprepared(const char* reason, const char* path, int error) {
+    Fail(reason, Data, path, std::strerror(error));
 }
 
 TPath Join(const char* folder, const char* name) {
     TPath path;
     if (std::snprintf(path.Text, sizeof path.Text, "%s/%s", folder, name) >=
         static_cast<int>(sizeof path.Text))
-        Fail("the path %s/%s is too long.", folder, name);
+        Fail(QT_TRANSLATE_NOOP("Launcher", "cesta %1/%2 je príliš dlhá."), folder, name);
     return path;
 }
 
@@ -81,7 +154,7 @@ TPath Join(const char* folder, const char* name) {
 void FindHere() {
     const ssize_t length = ::readlink("/proc/self/exe", Here, sizeof Here - 1);
     if (length <= 0 || length >= static_cast<ssize_t>(sizeof Here - 1))
-        Fail("it cannot find its own folder.");
+        Fail(QT_TRANSLATE_NOOP("Launcher", "nenachádza svoj vlastný priečinok."));
     Here[length] = '\0';
     *std::strrchr(Here, '/') = '\0';
 }
@@ -95,27 +168,28 @@ void FindData() {
     else if (home && *home)
         length = std::snprintf(Data, sizeof Data, "%s/.local/share/tarvelo", home);
     else
-        Fail("neither XDG_DATA_HOME nor HOME names a folder for its data.");
+        Fail(QT_TRANSLATE_NOOP("Launcher",
+                               "ani XDG_DATA_HOME, ani HOME neurčuje priečinok pre jeho údaje."));
     if (length >= static_cast<int>(sizeof Data))
-        Fail("the path of its data folder is too long.");
+        Fail(QT_TRANSLATE_NOOP("Launcher", "cesta k jeho priečinku s údajmi je príliš dlhá."));
 }
 
 // Whether only the player, or the system, can change a folder's entries:
 // owned by the player or by root, and writable by no one else unless sticky
 // (where each can remove only their own entries). As OpenSSH asks of ~/.ssh.
-// Returns null, or why the folder is not safe.
+// Returns null, or why the folder is not safe (one of the reasons above).
 const char* Unsafe(const struct stat& status) {
     if (!S_ISDIR(status.st_mode))
-        return "it is not a folder";
+        return NotAFolder;
     if (status.st_uid != ::getuid() && status.st_uid != 0)
-        return "it belongs to another user, who could put links to your files in it";
+        return OtherOwner;
     if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (status.st_mode & S_ISVTX) == 0)
-        return "others may write in it and could put links to your files in it";
+        return OthersWrite;
     return nullptr;
 }
 
 [[noreturn]] void Untrusted(const char* path, const char* why) {
-    Fail("its data folder is not safe to write in\n%s\n\n%s: %s.", Data, path, why);
+    Fail(why, Data, path);
 }
 
 // Refuses a data folder that someone else could change under the game: the
@@ -128,11 +202,11 @@ void CheckData() {
     struct stat status {};
     if (::lstat(Data, &status) == 0) {
         if (S_ISLNK(status.st_mode))
-            Untrusted(Data, "it is a link to another folder, whose files the game would change");
+            Untrusted(Data, LinkElsewhere);
         if (const char* why = Unsafe(status))
             Untrusted(Data, why);
     } else if (errno != ENOENT) {
-        Unprepared("Cannot look at the folder", Data, errno);
+        Unprepared(CannotLookAtFolder, Data, errno);
     }
     // The deepest folder above the data folder that exists, links resolved,
     // and every folder above that.
@@ -146,15 +220,15 @@ void CheckData() {
         if (::stat(path.Text, &status) == 0)
             break;
         if (errno != ENOENT)
-            Unprepared("Cannot look at the folder", path.Text, errno);
+            Unprepared(CannotLookAtFolder, path.Text, errno);
         slash = std::strrchr(path.Text, '/');
     }
     char resolved[PATH_MAX];
     if (!::realpath(path.Text, resolved))
-        Unprepared("Cannot look at the folder", path.Text, errno);
+        Unprepared(CannotLookAtFolder, path.Text, errno);
     for (char* end = resolved + std::strlen(resolved);;) {
         if (::stat(resolved[0] ? resolved : "/", &status) != 0)
-            Unprepared("Cannot look at the folder", resolved[0] ? resolved : "/", errno);
+            Unprepared(CannotLookAtFolder, resolved[0] ? resolved : "/", errno);
         if (const char* why = Unsafe(status))
             Untrusted(resolved[0] ? resolved : "/", why);
         if (end == resolved)
@@ -175,15 +249,15 @@ void MakeData() {
         if (slash)
             *slash = '\0';
         if (::mkdir(path.Text, 0777) != 0 && errno != EEXIST)
-            Unprepared("Cannot make the folder", path.Text, errno);
+            Unprepared(CannotMakeFolder, path.Text, errno);
         if (!slash)
             break;
         *slash = '/';
     }
     if (::stat(Data, &status) != 0)
-        Unprepared("Cannot make the folder", Data, errno);
+        Unprepared(CannotMakeFolder, Data, errno);
     if (!S_ISDIR(status.st_mode))
-        Unprepared("Cannot make the folder", Data, ENOTDIR);
+        Unprepared(CannotMakeFolder, Data, ENOTDIR);
     CheckData();
 }
 
@@ -196,7 +270,7 @@ void MakeHistory() {
         return;
     const int file = ::open(history.Text, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (file < 0)
-        Unprepared("Cannot make the history file", history.Text, errno);
+        Unprepared(CannotMakeHistory, history.Text, errno);
     ::close(file);
 }
 
@@ -232,17 +306,19 @@ void LinkPictures() {
         if (SameFile(entry.Text, source.Text))
             continue;
         if (!installed[0] && !::realpath(pictures.Text, installed))
-            Unprepared("Cannot find the game's pictures in", pictures.Text, errno);
+            Unprepared(CannotFindPictures, pictures.Text, errno);
         const TPath target = Join(installed, picture);
         struct stat status {};
         if (::lstat(entry.Text, &status) == 0 && !MadeHere(entry.Text, picture))
-            Fail("its data folder holds a file of yours where the game keeps its picture\n%s\n\n"
-                 "Move it elsewhere and start the game again.",
+            Fail(QT_TRANSLATE_NOOP("Launcher",
+                                   "jeho priečinok s údajmi obsahuje váš súbor tam, kde hra "
+                                   "uchováva svoj obrázok\n%1\n\n"
+                                   "Presuňte ho inam a spustite hru znova."),
                  entry.Text);
         if (::unlink(entry.Text) != 0 && errno != ENOENT)
-            Unprepared("Cannot remove the old", entry.Text, errno);
+            Unprepared(CannotRemoveOld, entry.Text, errno);
         if (::symlink(target.Text, entry.Text) != 0)
-            Unprepared("Cannot link the picture", entry.Text, errno);
+            Unprepared(CannotLinkPicture, entry.Text, errno);
     }
 }
 
@@ -253,15 +329,16 @@ int main(int, char** argv) {
     const TPath game = Join(Here, TARVELO_LAUNCHER_GAME);
     std::strcpy(Notice, Join(Here, TARVELO_LAUNCHER_NOTICE).Text);
     if (::access(game.Text, X_OK) != 0)
-        Fail("its program %s is missing.", game.Text);
+        Fail(QT_TRANSLATE_NOOP("Launcher", "chýba jeho program %1."), game.Text);
     FindData();
     CheckData();
     MakeData();
     MakeHistory();
     LinkPictures();
     if (::chdir(Data) != 0)
-        Unprepared("Cannot enter the folder", Data, errno);
+        Unprepared(CannotEnterFolder, Data, errno);
     argv[0] = const_cast<char*>(game.Text);
     ::execv(game.Text, argv);
-    Fail("its program %s cannot be started: %s", game.Text, std::strerror(errno));
+    Fail(QT_TRANSLATE_NOOP("Launcher", "jeho program %1 sa nedá spustiť: %2"), game.Text,
+         std::strerror(errno));
 }

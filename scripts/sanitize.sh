@@ -17,6 +17,10 @@ cmake -S . -B build/sanitize -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Deb
 cmake --build build/sanitize -j"$jobs"
 
 export QT_QPA_PLATFORM=offscreen
+# The tests expect the texts' own Slovak whatever the desktop's language;
+# those of the other languages choose theirs.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

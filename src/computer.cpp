@@ -9,12 +9,15 @@
 
 #include <QEvent>
 
-const QString TComputer::Name = QStringLiteral("Počítač");
+QString TComputer::Name() {
+    return tr("Počítač");
+}
 
 TComputer::TComputer(TForm1& main, TForm2& settings)
     : Timer(new TTimer(this)), Main(main), Random(main.Platform.TickCount()) {
-    SetCaption(Main.Label4, Name);
-    settings.Edit2->setText(Name);
+    const QString name = Name();
+    SetCaption(Main.Label4, name);
+    settings.Edit2->setText(name);
     Timer->SetInterval(MomentMs);
     connect(Timer, &TTimer::OnTimer, this, Handler(this, &TComputer::TimerTimer));
     // Connected after the window's own handlers, so these run once the

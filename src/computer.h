@@ -20,8 +20,9 @@ class TComputer : public QObject {
     Q_OBJECT
 
 public:
-    // Player 2's name until the player gives another one.
-    static const QString Name;
+    // Player 2's name until the player gives another one, in the player's
+    // language.
+    static QString Name();
     // Each of the two moments of a move.
     static constexpr int MomentMs = 500;
 

@@ -125,7 +125,7 @@ void THra::NOVYTAH() {
     }
     // The lead is at least the winning difference, so the totals differ.
     const QLabel* winner = BODY1 > BODY2 ? NAZOVHRACA1 : NAZOVHRACA2;
-    ShowMessage(IMAGE->window(), "Vyhral " + winner->text() + " !!!");
+    ShowMessage(IMAGE->window(), tr("Vyhral %1 !!!").arg(winner->text()));
     if (notDurable)
         std::rethrow_exception(notDurable);
 }

@@ -9,6 +9,7 @@
 #include "toolkit/random.h"
 #include "toolkit/tpicture.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QString>
 
@@ -94,6 +95,8 @@ struct THraControls {
 // One match: the board, both players' points, whose turn it is, and the
 // controls it draws on and switches.
 class THra {
+    Q_DECLARE_TR_FUNCTIONS(THra)
+
 public:
     // Loads the pictures, cuts the seven stone tiles, makes and draws a
     // board without a line of three, draws who moves first, and starts the

@@ -1,5 +1,6 @@
 #include "computer.h"
 #include "hraunit.h"
+#include "toolkit/language.h"
 #include "toolkit/picturesahead.h"
 #include "toolkit/tapplication.h"
 #include "unit1.h"
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
     // it; Qt finds it loaded. The thread ends before any window is made.
     std::jthread fontConfiguration([] { FcInit(); });
     TApplication application(argc, argv);
+    // Every window's texts are translated as it is made.
+    const TTranslations translations;
     // The first game's pictures are read on another thread while the font
     // configuration is read and the main window is made; what the first
     // frame did not take is let go after it.

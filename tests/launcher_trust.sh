@@ -64,12 +64,12 @@ mkdir -m 755 "$shared" "$shared/tarvelo"
 ln -s "$home/notes.txt" "$shared/tarvelo/Historiazapasov.txt"
 chown -hR "$other:" "$shared"
 export XDG_DATA_HOME=$shared
-expect_refusal "another user's data folder" "belongs to another user"
+expect_refusal "another user's data folder" "patrí inému používateľovi"
 
 # The other user's folder above a data folder of the player's.
 mkdir -m 755 "$shared/mine"
 export XDG_DATA_HOME=$shared/mine
-expect_refusal "another user's folder above the data folder" "belongs to another user"
+expect_refusal "another user's folder above the data folder" "patrí inému používateľovi"
 if [ -e "$shared/mine/tarvelo" ]; then
     echo "FAIL: the launcher made its folder in another user's folder"
     failures=$((failures + 1))
@@ -79,20 +79,20 @@ fi
 mkdir -m 777 "$work/open"
 chmod 777 "$work/open"
 export XDG_DATA_HOME=$work/open
-expect_refusal "a folder anyone may write in" "others may write in it"
+expect_refusal "a folder anyone may write in" "môžu doň zapisovať aj iní"
 
 # The data folder a link to the player's pictures.
 unset XDG_DATA_HOME
 mkdir -p "$home/.local/share"
 ln -s "$home/Pictures" "$home/.local/share/tarvelo"
-expect_refusal "data folder a link into the player's files" "is a link to another folder"
+expect_refusal "data folder a link into the player's files" "je to odkaz na iný priečinok"
 rm "$home/.local/share/tarvelo"
 
 # The player's own files where the game keeps its pictures' links.
 mkdir -m 755 "$home/.local/share/tarvelo"
 cp "$home/Pictures/pozadie.png" "$home/.local/share/tarvelo/pozadie.png"
 inside=$(sha256sum <"$home/.local/share/tarvelo/pozadie.png")
-expect_refusal "a picture of the player's in the data folder" "holds a file of yours"
+expect_refusal "a picture of the player's in the data folder" "obsahuje váš súbor"
 if [ "$(sha256sum <"$home/.local/share/tarvelo/pozadie.png")" != "$inside" ]; then
     echo "FAIL: the launcher changed the player's picture in its folder"
     failures=$((failures + 1))

@@ -123,7 +123,8 @@ std::optional<TFileIdentity> OpenPicture(QFile& file, const QString& fileName,
     if (fileName.startsWith(':')) {
         file.setFileName(fileName);
         if (!file.open(QIODevice::ReadOnly))
-            throw EFOpenError("Unable to open file " + name);
+            throw EFOpenError("TPicture", QT_TRANSLATE_NOOP("TPicture", "Unable to open file %1"),
+                              {name});
         return std::nullopt;
     }
     const QByteArray path = QFile::encodeName(fileName);
@@ -132,15 +133,19 @@ std::optional<TFileIdentity> OpenPicture(QFile& file, const QString& fileName,
         fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
-        throw EFOpenError("Unable to open file " + name);
+        throw EFOpenError("TPicture", QT_TRANSLATE_NOOP("TPicture", "Unable to open file %1"),
+                          {name});
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        throw EFOpenError("Unable to open file " + name + ": not an ordinary file");
+        throw EFOpenError(
+            "TPicture",
+            QT_TRANSLATE_NOOP("TPicture", "Unable to open file %1: not an ordinary file"), {name});
     }
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        throw EFOpenError("Unable to open file " + name);
+        throw EFOpenError("TPicture", QT_TRANSLATE_NOOP("TPicture", "Unable to open file %1"),
+                          {name});
     }
     return TFileIdentity(st);
 }
@@ -175,10 +180,14 @@ QImage ReadPictureFile(const QString& fileName, std::optional<TFileIdentity>* id
     QImage image;
     // A picture that is decoded only in part is no picture either.
     if (!reader.read(&image) || image.isNull())
-        throw EInvalidGraphic("Invalid graphic in file " + name + ": " +
-                              reader.errorString().toStdString());
+        throw EInvalidGraphic("TPicture",
+                              QT_TRANSLATE_NOOP("TPicture", "Invalid graphic in file %1: %2"),
+                              {name, reader.errorString().toStdString()});
     if (bmp && !BmpIsComplete(file))
-        throw EInvalidGraphic("Invalid graphic in file " + name + ": the file is incomplete");
+        throw EInvalidGraphic(
+            "TPicture",
+            QT_TRANSLATE_NOOP("TPicture", "Invalid graphic in file %1: the file is incomplete"),
+            {name});
     return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                          : QImage::Format_RGB32);
 }

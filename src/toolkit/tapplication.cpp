@@ -1,5 +1,7 @@
 #include "toolkit/tapplication.h"
 
+#include "toolkit/sysutils.h"
+
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <QTimer>
@@ -42,6 +44,8 @@ private:
 };
 
 constexpr int FirstFrameFallbackMs = 1000;
+// What is shown for an error that is not an exception of the C++ library.
+const char* const UnknownError = QT_TRANSLATE_NOOP("TApplication", "Unknown error");
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -58,9 +62,9 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
-        HandleException(error.what());
+        HandleException(error);
     } catch (...) {
-        HandleException("Unknown error");
+        HandleException(Exception("TApplication", UnknownError));
     }
     return true;
 }
@@ -69,15 +73,27 @@ void TApplication::Guard(const std::function<void()>& action) {
     try {
         action();
     } catch (const std::exception& error) {
-        HandleException(error.what());
+        HandleException(error);
     } catch (...) {
-        HandleException("Unknown error");
+        HandleException(Exception("TApplication", UnknownError));
     }
 }
 
-void TApplication::HandleException(const char* text) {
-    std::fprintf(stderr, "tarvelo: %s\n", text);
-    Show({true, QString::fromUtf8(text), nullptr});
+void TApplication::HandleException(const std::exception& error) {
+    std::fprintf(stderr, "tarvelo: %s\n", error.what());
+    Show({true, ErrorText(error), nullptr});
+}
+
+QString TApplication::ErrorText(const std::exception& error) {
+    const auto* made = dynamic_cast<const Exception*>(&error);
+    if (made && made->Context) {
+        // The arguments take the places of their markers in the translated
+        // text, each once.
+        const std::string translated =
+            QCoreApplication::translate(made->Context, made->Source).toStdString();
+        return QString::fromStdString(FillArguments(translated, made->Arguments));
+    }
+    return QString::fromUtf8(error.what());
 }
 
 void TApplication::ShowMessage(QWidget* parent, const QString& text) {

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -58,6 +59,8 @@ public:
 
     // The box that reports an error; true when the user chose to end.
     bool ShowError(const QString& text);
+    // An error's text in the player's language.
+    static QString ErrorText(const std::exception& error);
     // The simple message box: the text as it is, no markup, and OK.
     void ShowMessage(QWidget* parent, const QString& text);
 
@@ -68,7 +71,7 @@ private:
         QPointer<QWidget> Parent;
     };
 
-    void HandleException(const char* text);
+    void HandleException(const std::exception& error);
     void MakeMainForm(QWidget* form);
     void RunAfterFirstFrame();
     // Shows the box, or queues it while another is open.

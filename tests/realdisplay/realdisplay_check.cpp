@@ -794,7 +794,7 @@ void Checker::ExpectNotice(const QString& what) {
     const QString output = GameOutput(Game);
     if (Game.exitStatus() != QProcess::NormalExit || Game.exitCode() == 0)
         throw Failure("the launcher did not end with a failure after its notice");
-    if (!output.contains("cannot prepare its data folder"))
+    if (!output.contains(QString::fromUtf8("nedá sa pripraviť jeho priečinok s údajmi")))
         throw Failure("the launcher did not say why on its error output: " + output);
     Say(QString("%1: a %2x%3 window told the player; the launcher ended with %4 and wrote: %5")
             .arg(what)

@@ -1,0 +1,275 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="sk">
+<context>
+    <name>EInOutError</name>
+    <message>
+        <source>Access denied</source>
+        <translation>Access denied</translation>
+    </message>
+    <message>
+        <source>File not found</source>
+        <translation>File not found</translation>
+    </message>
+    <message>
+        <source>Path not found</source>
+        <translation>Path not found</translation>
+    </message>
+    <message>
+        <source>Too many open files</source>
+        <translation>Too many open files</translation>
+    </message>
+    <message>
+        <source>Disk read error</source>
+        <translation>Disk read error</translation>
+    </message>
+    <message>
+        <source>Disk write error</source>
+        <translation>Disk write error</translation>
+    </message>
+    <message>
+        <source>File not open</source>
+        <translation>File not open</translation>
+    </message>
+    <message>
+        <source>File not open for input</source>
+        <translation>File not open for input</translation>
+    </message>
+    <message>
+        <source>File not open for output</source>
+        <translation>File not open for output</translation>
+    </message>
+    <message>
+        <source>Access denied: &quot;%1&quot; is not an ordinary file</source>
+        <translation>Access denied: &quot;%1&quot; is not an ordinary file</translation>
+    </message>
+</context>
+<context>
+    <name>Launcher</name>
+    <message>
+        <source>Tarvelo sa nedá spustiť: %1</source>
+        <translation>Tarvelo cannot start: %1</translation>
+    </message>
+    <message>
+        <source>nedá sa pripraviť jeho priečinok s údajmi
+%1
+
+Nedá sa vytvoriť priečinok %2: %3</source>
+        <translation>it cannot prepare its data folder
+%1
+
+Cannot make the folder %2: %3</translation>
+    </message>
+    <message>
+        <source>nedá sa pripraviť jeho priečinok s údajmi
+%1
+
+Nedá sa vytvoriť súbor s históriou %2: %3</source>
+        <translation>it cannot prepare its data folder
+%1
+
+Cannot make the history file %2: %3</translation>
+    </message>
+    <message>
+        <source>nedá sa pripraviť jeho priečinok s údajmi
+%1
+
+Obrázky hry sa nedajú nájsť v %2: %3</source>
+        <translation>it cannot prepare its data folder
+%1
+
+Cannot find the game&apos;s pictures in %2: %3</translation>
+    </message>
+    <message>
+        <source>nedá sa pripraviť jeho priečinok s údajmi
+%1
+
+Nedá sa odstrániť starý súbor %2: %3</source>
+        <translation>it cannot prepare its data folder
+%1
+
+Cannot remove the old %2: %3</translation>
+    </message>
+    <message>
+        <source>nedá sa pripraviť jeho priečinok s údajmi
+%1
+
+Nedá sa prepojiť obrázok %2: %3</source>
+        <translation>it cannot prepare its data folder
+%1
+
+Cannot link the picture %2: %3</translation>
+    </message>
+    <message>
+        <source>nedá sa pripraviť jeho priečinok s údajmi
+%1
+
+Nedá sa vstúpiť do priečinka %2: %3</source>
+        <translation>it cannot prepare its data folder
+%1
+
+Cannot enter the folder %2: %3</translation>
+    </message>
+    <message>
+        <source>cesta %1/%2 je príliš dlhá.</source>
+        <translation>the path %1/%2 is too long.</translation>
+    </message>
+    <message>
+        <source>nenachádza svoj vlastný priečinok.</source>
+        <translation>it cannot find its own folder.</translation>
+    </message>
+    <message>
+        <source>ani XDG_DATA_HOME, ani HOME neurčuje priečinok pre jeho údaje.</source>
+        <translation>neither XDG_DATA_HOME nor HOME names a folder for its data.</translation>
+    </message>
+    <message>
+        <source>cesta k jeho priečinku s údajmi je príliš dlhá.</source>
+        <translation>the path of its data folder is too long.</translation>
+    </message>
+    <message>
+        <source>chýba jeho program %1.</source>
+        <translation>its program %1 is missing.</translation>
+    </message>
+    <message>
+        <source>jeho program %1 sa nedá spustiť: %2</source>
+        <translation>its program %1 cannot be started: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TApplication</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unknown error</translation>
+    </message>
+</context>
+<context>
+    <name>TComputer</name>
+    <message>
+        <source>Počítač</source>
+        <translation>Computer</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>Hráč1</source>
+        <translation>Player1</translation>
+    </message>
+    <message>
+        <source>Hráč2</source>
+        <translation>Player2</translation>
+    </message>
+    <message>
+        <source>Hra</source>
+        <translation>Game</translation>
+    </message>
+    <message>
+        <source>Pokračovať</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>Nová hra</source>
+        <translation>New game</translation>
+    </message>
+    <message>
+        <source>História zápasov</source>
+        <translation>Match history</translation>
+    </message>
+    <message>
+        <source>Nastavenia</source>
+        <translation>Settings</translation>
+    </message>
+</context>
+<context>
+    <name>TForm2</name>
+    <message>
+        <source>Nastavenia</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Mená Hráčov</source>
+        <translation>Players&apos; names</translation>
+    </message>
+    <message>
+        <source>Hráč1</source>
+        <translation>Player1</translation>
+    </message>
+    <message>
+        <source>Hráč2</source>
+        <translation>Player2</translation>
+    </message>
+    <message>
+        <source>Časový limit na ťah</source>
+        <translation>Time limit per move</translation>
+    </message>
+    <message>
+        <source>Bez časového limitu</source>
+        <translation>No time limit</translation>
+    </message>
+    <message>
+        <source>5 sekúnd</source>
+        <translation>5 seconds</translation>
+    </message>
+    <message>
+        <source>10 sekúnd</source>
+        <translation>10 seconds</translation>
+    </message>
+    <message>
+        <source>15 sekúnd</source>
+        <translation>15 seconds</translation>
+    </message>
+    <message>
+        <source>Bodový rozdiel na výhru</source>
+        <translation>Lead that wins</translation>
+    </message>
+    <message>
+        <source>200 bodov</source>
+        <translation>200 points</translation>
+    </message>
+    <message>
+        <source>300 bodov</source>
+        <translation>300 points</translation>
+    </message>
+    <message>
+        <source>400 bodov</source>
+        <translation>400 points</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>TForm3</name>
+    <message>
+        <source>Hist. zápasov</source>
+        <translation>Match history</translation>
+    </message>
+</context>
+<context>
+    <name>THra</name>
+    <message>
+        <source>Vyhral %1 !!!</source>
+        <translation>%1 wins!</translation>
+    </message>
+</context>
+<context>
+    <name>TPicture</name>
+    <message>
+        <source>Unable to open file %1</source>
+        <translation>Unable to open file %1</translation>
+    </message>
+    <message>
+        <source>Unable to open file %1: not an ordinary file</source>
+        <translation>Unable to open file %1: not an ordinary file</translation>
+    </message>
+    <message>
+        <source>Invalid graphic in file %1: %2</source>
+        <translation>Invalid graphic in file %1: %2</translation>
+    </message>
+    <message>
+        <source>Invalid graphic in file %1: the file is incomplete</source>
+        <translation>Invalid graphic in file %1: the file is incomplete</translation>
+    </message>
+</context>
+</TS>
