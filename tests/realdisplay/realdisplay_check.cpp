@@ -58,6 +58,8 @@ constexpr int ClearBandBottom = 65;
 const QRect LeftPanelBand(0, 0, 180, 45);
 const QRect RightPanelBand(460, 0, 180, 45);
 const QRect BoardArea(BoardLeft, BoardTop, 5 * CellWidth, 5 * CellHeight);
+// The folder of the installed catalogues, in share/tarvelo.
+const QString TranslationsFolder = "translations";
 
 struct Pictures {
     QImage Background;
@@ -721,6 +723,9 @@ void Checker::CheckDataFolder(bool links) {
         if (QFileInfo::exists(installed + "/" + picture))
             expected << picture;
     expected << HistoryFile;
+    // The install's own folder also holds the install's catalogues.
+    if (!links)
+        expected << TranslationsFolder;
     expected.sort();
     const QFileInfoList entries = QDir(folder).entryInfoList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -731,7 +736,10 @@ void Checker::CheckDataFolder(bool links) {
         throw Failure(QString("the data folder %1 holds [%2], expected [%3]")
                           .arg(folder, names.join(", "), expected.join(", ")));
     for (const QFileInfo& entry : entries) {
-        if (entry.fileName() == HistoryFile) {
+        if (entry.fileName() == TranslationsFolder) {
+            if (!entry.isDir() || entry.isSymLink())
+                throw Failure("the install's catalogues are not in their folder");
+        } else if (entry.fileName() == HistoryFile) {
             if (entry.isSymLink() || !entry.isFile() || entry.size() != 0)
                 throw Failure("the history file is no longer an empty file");
         } else if (links ? !entry.isSymLink() ||
