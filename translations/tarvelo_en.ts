@@ -272,4 +272,15 @@ Cannot enter the folder %2: %3</translation>
         <translation>Invalid graphic in file %1: the file is incomplete</translation>
     </message>
 </context>
+<context>
+    <name>TScoreFeedback</name>
+    <message>
+        <source>+%1</source>
+        <translation>+%1</translation>
+    </message>
+    <message>
+        <source>+%1 ×%2</source>
+        <translation>+%1 ×%2</translation>
+    </message>
+</context>
 </TS>
