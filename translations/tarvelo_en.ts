@@ -2,49 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="sk">
 <context>
-    <name>EInOutError</name>
-    <message>
-        <source>Access denied</source>
-        <translation>Access denied</translation>
-    </message>
-    <message>
-        <source>File not found</source>
-        <translation>File not found</translation>
-    </message>
-    <message>
-        <source>Path not found</source>
-        <translation>Path not found</translation>
-    </message>
-    <message>
-        <source>Too many open files</source>
-        <translation>Too many open files</translation>
-    </message>
-    <message>
-        <source>Disk read error</source>
-        <translation>Disk read error</translation>
-    </message>
-    <message>
-        <source>Disk write error</source>
-        <translation>Disk write error</translation>
-    </message>
-    <message>
-        <source>File not open</source>
-        <translation>File not open</translation>
-    </message>
-    <message>
-        <source>File not open for input</source>
-        <translation>File not open for input</translation>
-    </message>
-    <message>
-        <source>File not open for output</source>
-        <translation>File not open for output</translation>
-    </message>
-    <message>
-        <source>Access denied: &quot;%1&quot; is not an ordinary file</source>
-        <translation>Access denied: &quot;%1&quot; is not an ordinary file</translation>
-    </message>
-</context>
-<context>
     <name>Launcher</name>
     <message>
         <source>Tarvelo sa nedá spustiť: %1</source>

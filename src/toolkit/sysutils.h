@@ -53,8 +53,6 @@ public:
 class EInOutError : public Exception {
 public:
     EInOutError(int code, const std::string& text) : Exception(text), ErrorCode(code) {}
-    EInOutError(int code, const char* source, std::vector<std::string> arguments = {})
-        : Exception("EInOutError", source, std::move(arguments)), ErrorCode(code) {}
     int ErrorCode;
 };
 
