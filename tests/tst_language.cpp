@@ -8,7 +8,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QStyleOptionGroupBox>
+#include <QTimer>
 
 namespace {
 
@@ -227,6 +229,57 @@ private slots:
         QCOMPARE(TComputer::Name(), QString(language.isEmpty() ? "Počítač" : "Computer"));
         Form2->hide();
         Form3->hide();
+    }
+
+    // Pictures of every window, menu and box in each language, at the
+    // screen's scale, in language-screenshots/ beside the test, to be
+    // looked at.
+    void screenshots_data() { windowsInEachLanguage_data(); }
+    void screenshots() {
+        QFETCH(QString, language);
+        const TTranslations translations(language.isEmpty() ? QStringList() : QStringList{language},
+                                         Folder);
+        TGameDir dir;
+        dir.Write("Historiazapasov.txt", QString::fromUtf8("Hráč1 320:20 Player2\r\n").toUtf8());
+        TForms forms;
+        const QDir out(QCoreApplication::applicationDirPath() + "/language-screenshots");
+        QVERIFY(out.mkpath("."));
+        const QString prefix = QStringLiteral("%1-scale%2-")
+                                   .arg(language.isEmpty() ? QStringLiteral("sk") : language)
+                                   .arg(Form1->devicePixelRatio());
+        const auto save = [&](QWidget* widget, const QString& name) {
+            QVERIFY(widget->grab().save(out.filePath(prefix + name + ".png")));
+        };
+        save(Form1, "main");
+        Form1->MenuItem1->popup(Form1->mapToGlobal(QPoint(0, Form1->menuBar()->height())));
+        QVERIFY(QTest::qWaitForWindowExposed(Form1->MenuItem1));
+        save(Form1->MenuItem1, "menu");
+        Form1->MenuItem1->close();
+        save(Form1, "paused");
+        HRA1->NASTAVENIA();
+        QVERIFY(QTest::qWaitForWindowExposed(Form2));
+        save(Form2, "settings");
+        HRA1->HISTORIA();
+        QVERIFY(QTest::qWaitForWindowExposed(Form3));
+        save(Form3, "history");
+        // The winner's message and an error's box, photographed as they
+        // open.
+        QStringList boxes;
+        QTimer grabber;
+        grabber.setInterval(10);
+        connect(&grabber, &QTimer::timeout, this, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                save(box, boxes.isEmpty() ? "winner" : "error");
+                boxes << box->text();
+                box->accept();
+            }
+        });
+        grabber.start();
+        THraTestAccess::SetPoints(*HRA1, 320, 20);
+        HRA1->NOVYTAH();
+        dir.Remove("zapasy.png");
+        Application->Guard([] { HRA1->HISTORIA(); });
+        QCOMPARE(boxes.size(), 2);
     }
 
     // A match ended in English and one in Slovak are recorded alike, each

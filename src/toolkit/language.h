@@ -1,3 +1,4 @@
+// The choice of the texts' language from the desktop's, and the loading of its catalogues.
 #pragma once
 
 #include <QString>
