@@ -91,6 +91,66 @@ Cannot enter the folder %2: %3</translation>
         <source>jeho program %1 sa nedá spustiť: %2</source>
         <translation>its program %1 cannot be started: %2</translation>
     </message>
+    <message>
+        <source>nedá sa pripraviť jeho priečinok s údajmi
+%1
+
+Nedá sa pozrieť do priečinka %2: %3</source>
+        <translation>it cannot prepare its data folder
+%1
+
+Cannot look at the folder %2: %3</translation>
+    </message>
+    <message>
+        <source>jeho priečinok s údajmi nie je bezpečný na zápis
+%1
+
+%2: nie je to priečinok.</source>
+        <translation>its data folder is not safe to write in
+%1
+
+%2: it is not a folder.</translation>
+    </message>
+    <message>
+        <source>jeho priečinok s údajmi nie je bezpečný na zápis
+%1
+
+%2: patrí inému používateľovi, ktorý by doň mohol vložiť odkazy na vaše súbory.</source>
+        <translation>its data folder is not safe to write in
+%1
+
+%2: it belongs to another user, who could put links to your files in it.</translation>
+    </message>
+    <message>
+        <source>jeho priečinok s údajmi nie je bezpečný na zápis
+%1
+
+%2: môžu doň zapisovať aj iní a mohli by doň vložiť odkazy na vaše súbory.</source>
+        <translation>its data folder is not safe to write in
+%1
+
+%2: others may write in it and could put links to your files in it.</translation>
+    </message>
+    <message>
+        <source>jeho priečinok s údajmi nie je bezpečný na zápis
+%1
+
+%2: je to odkaz na iný priečinok, ktorého súbory by hra menila.</source>
+        <translation>its data folder is not safe to write in
+%1
+
+%2: it is a link to another folder, whose files the game would change.</translation>
+    </message>
+    <message>
+        <source>jeho priečinok s údajmi obsahuje váš súbor tam, kde hra uchováva svoj obrázok
+%1
+
+Presuňte ho inam a spustite hru znova.</source>
+        <translation>its data folder holds a file of yours where the game keeps its picture
+%1
+
+Move it elsewhere and start the game again.</translation>
+    </message>
 </context>
 <context>
     <name>TApplication</name>
