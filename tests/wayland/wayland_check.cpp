@@ -30,7 +30,6 @@
 namespace {
 
 constexpr int ClientWidth = ClientSize.width();
-constexpr int ClientHeight = ClientSize.height();
 // Rows of the client area that only the background covers while the waiting
 // stone stands at a side slot: between the players' panels and the board.
 constexpr int ClearBandTop = 40;
