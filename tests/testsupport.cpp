@@ -75,16 +75,31 @@ TForms::~TForms() {
     delete Form1;
 }
 
-TModalCatcher::TModalCatcher() {
+TModalCatcher::TModalCatcher(QMessageBox::StandardButton answer) : Answer(answer) {
     auto* timer = new QTimer;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, timer, [this] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            Seen = box->text();
-            ++Boxes;
+        int open = 0;
+        QMessageBox* box = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* candidate = qobject_cast<QMessageBox*>(widget);
+                candidate && candidate->isVisible()) {
+                ++open;
+                if (!candidate->property("tarveloNoted").toBool())
+                    box = candidate;
+            }
+        MostOpen = std::max(MostOpen, open);
+        if (!box || Holding)
+            return;
+        box->setProperty("tarveloNoted", true);
+        Texts << box->text();
+        Formats << box->textFormat();
+        if (OnBox && !OnBox(box))
+            return;
+        if (QAbstractButton* button = box->button(Answer))
+            button->click();
+        else
             box->accept();
-        }
     });
     timer->start();
     Watcher.reset(timer);

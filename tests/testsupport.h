@@ -10,6 +10,7 @@
 #include "visibleskip.h"
 
 #include <QDir>
+#include <QMessageBox>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,18 +83,29 @@ public:
     std::uint32_t Seed;
 };
 
-// Accepts the next modal box that opens within the time given, returning its
-// text; an empty string when none opened.
+// Watches the message boxes that open, every 10 ms, for as long as it
+// lives. Each box is noted once, its text and text format, and answered with
+// `answer`; while Holding is set boxes wait unnoted, and OnBox, called for
+// each box once it is noted, may keep it open by returning false (the caller
+// answers it then). MostOpen is the most boxes seen open at once.
 class TModalCatcher {
 public:
-    TModalCatcher();
+    explicit TModalCatcher(QMessageBox::StandardButton answer = QMessageBox::Ok);
     ~TModalCatcher();
-    QString Text() const { return Seen; }
-    int Count() const { return Boxes; }
+    // The last box's text; empty while none was seen.
+    QString Text() const { return Texts.isEmpty() ? QString() : Texts.last(); }
+    int Count() const { return int(Texts.size()); }
+    // Lives as long as the catcher: a context for timers that use it.
+    QObject* Context() const { return Watcher.get(); }
+
+    QStringList Texts;
+    QList<Qt::TextFormat> Formats;
+    int MostOpen = 0;
+    bool Holding = false;
+    std::function<bool(QMessageBox*)> OnBox;
 
 private:
-    QString Seen;
-    int Boxes = 0;
+    QMessageBox::StandardButton Answer;
     std::unique_ptr<QObject> Watcher;
 };
 

@@ -11,40 +11,6 @@
 #include "toolkit/sysutils.h"
 
 namespace {
-// Answers every error box that opens with the given button, and counts the
-// boxes open at once.
-class TBoxAnswer : public QObject {
-public:
-    explicit TBoxAnswer(QMessageBox::StandardButton answer) : Answer(answer) {
-        connect(&Timer, &QTimer::timeout, this, [this] {
-            const auto boxes = QApplication::topLevelWidgets();
-            int open = 0;
-            QMessageBox* box = nullptr;
-            for (QWidget* widget : boxes)
-                if (auto* candidate = qobject_cast<QMessageBox*>(widget);
-                    candidate && candidate->isVisible()) {
-                    ++open;
-                    box = candidate;
-                }
-            MostOpen = std::max(MostOpen, open);
-            if (!box || Holding)
-                return;
-            Texts << box->text();
-            Formats << box->textFormat();
-            box->button(Answer)->click();
-        });
-        Timer.start(10);
-    }
-    QStringList Texts;
-    QList<Qt::TextFormat> Formats;
-    int MostOpen = 0;
-    bool Holding = false;
-
-private:
-    QMessageBox::StandardButton Answer;
-    QTimer Timer;
-};
-
 // An object whose event handler raises an error, as a failing handler of an
 // event override does.
 class TFailing : public QObject {
@@ -72,7 +38,7 @@ class TestApplication : public QObject {
 
 private slots:
     void okGoesOnWithTheProgram() {
-        TBoxAnswer answer(QMessageBox::Ok);
+        TModalCatcher answer(QMessageBox::Ok);
         bool later = false;
         TFailing failing;
         ThrowLater(failing, 0, "Disk write error");
@@ -83,7 +49,7 @@ private slots:
     }
 
     void handlerErrorsStopAtTheHandler() {
-        TBoxAnswer answer(QMessageBox::Ok);
+        TModalCatcher answer(QMessageBox::Ok);
         QTimer emitter;
         bool after = false;
         QObject context;
@@ -100,7 +66,7 @@ private slots:
     // An error raised while a box is open waits for it to close; none is
     // lost, and they come in the order raised.
     void oneBoxAtATime() {
-        TBoxAnswer answer(QMessageBox::Ok);
+        TModalCatcher answer(QMessageBox::Ok);
         answer.Holding = true;
         TFailing first;
         TFailing second;
@@ -110,7 +76,7 @@ private slots:
         // box is answered only after that.
         ThrowLater(second, 100, "second");
         ThrowLater(third, 150, "third");
-        QTimer::singleShot(300, &answer, [&] { answer.Holding = false; });
+        QTimer::singleShot(300, answer.Context(), [&] { answer.Holding = false; });
         QTRY_COMPARE(answer.Texts.size(), 3);
         QCOMPARE(answer.Texts, QStringList({"first", "second", "third"}));
         QCOMPARE(answer.MostOpen, 1);
@@ -119,7 +85,7 @@ private slots:
     // A message asked for while an error box is open is shown after it; the
     // call does not wait.
     void messageWaitsForTheOpenBox() {
-        TBoxAnswer answer(QMessageBox::Ok);
+        TModalCatcher answer(QMessageBox::Ok);
         answer.Holding = true;
         TFailing failing;
         ThrowLater(failing, 0, "Disk write error");
@@ -131,7 +97,7 @@ private slots:
         // Still inside the error box's loop.
         bool returnedWhileOpen = false;
         QStringList shownWhileOpen{"<not checked>"};
-        QTimer::singleShot(200, &answer, [&] {
+        QTimer::singleShot(200, answer.Context(), [&] {
             returnedWhileOpen = returned;
             shownWhileOpen = answer.Texts;
             answer.Holding = false;
@@ -145,7 +111,7 @@ private slots:
 
     // Both boxes show their text as it is, markup included.
     void boxesShowPlainText() {
-        TBoxAnswer answer(QMessageBox::Ok);
+        TModalCatcher answer(QMessageBox::Ok);
         const QString text = "Vyhral <u>Jo</u> &lt;3 !!!";
         QTimer::singleShot(0, [&] { ShowMessage(nullptr, text); });
         TFailing failing;
@@ -181,7 +147,7 @@ private slots:
         main->resize(200, 100);
         int runs = 0;
         bool exposed = false;
-        TBoxAnswer answer(QMessageBox::Ok);
+        TModalCatcher answer(QMessageBox::Ok);
         Application->AfterFirstFrame([&] {
             ++runs;
             exposed = main->windowHandle() && main->windowHandle()->isExposed();
@@ -197,7 +163,7 @@ private slots:
     }
 
     void cancelEndsTheProgramThroughTheLoop() {
-        TBoxAnswer answer(QMessageBox::Cancel);
+        TModalCatcher answer(QMessageBox::Cancel);
         QEventLoop loop;
         TFailing failing;
         ThrowLater(failing, 0, "Access denied");

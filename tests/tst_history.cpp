@@ -94,37 +94,20 @@ private slots:
         SetLabels("Ann", "300", "0", "Bob");
         THraTestAccess::SetPoints(*HRA1, 300, 0);
 
-        QStringList texts;
-        int mostOpen = 0;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, [&] {
-            int open = 0;
-            QMessageBox* box = nullptr;
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* candidate = qobject_cast<QMessageBox*>(widget);
-                    candidate && candidate->isVisible()) {
-                    ++open;
-                    box = candidate;
-                }
-            mostOpen = std::max(mostOpen, open);
-            if (!box || box->property("seen").toBool())
-                return;
-            box->setProperty("seen", true);
-            texts << box->text();
-            if (texts.size() == 1) {
-                // The move's tick, run in the open box's loop.
-                QTimer::singleShot(0, [] { Application->Guard([] { HRA1->NOVYTAH(); }); });
-                QTimer::singleShot(100, box, [box] { box->button(QMessageBox::Ok)->click(); });
-            } else {
-                box->button(QMessageBox::Ok)->click();
-            }
-        });
-        poll.start(10);
+        TModalCatcher boxes;
+        boxes.OnBox = [&](QMessageBox* box) {
+            if (boxes.Count() > 1)
+                return true;
+            // The move's tick, run in the open box's loop.
+            QTimer::singleShot(0, [] { Application->Guard([] { HRA1->NOVYTAH(); }); });
+            QTimer::singleShot(100, box, [box] { box->button(QMessageBox::Ok)->click(); });
+            return false;
+        };
         QTimer::singleShot(0, Form1, [] { Form1->MenuItem5Click(); });
-        QTRY_COMPARE(texts.size(), 2);
+        QTRY_COMPARE(boxes.Count(), 2);
         QTest::qWait(100);
-        QCOMPARE(texts, QStringList({"Unable to open file \"zapasy.png\"", second}));
-        QCOMPARE(mostOpen, 1);
+        QCOMPARE(boxes.Texts, QStringList({"Unable to open file \"zapasy.png\"", second}));
+        QCOMPARE(boxes.MostOpen, 1);
         QVERIFY(HRA1->KONIEC);
         if (history)
             QCOMPARE(dir.Read(HistoryName), CrLf({"Ann 300:0 Bob"}));

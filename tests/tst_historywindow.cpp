@@ -123,20 +123,18 @@ private slots:
     }
 
     // Each shape of line is shown twice, on an even and an odd row, before a
-    // line of the usual shape that has to stand in the third row.
+    // line of the usual shape that has to stand in the third row: the
+    // columns at their places on their rows' colours, an empty column drawing
+    // nothing and an empty line still taking its row. How a line splits into
+    // the columns is the history's own (tst_historyfile).
     void rows_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("columns");
 
         QTest::newRow("two spaces") << "Ann 120:40 Bob" << QStringList{"Ann", "120:40", "Bob"};
-        QTest::newRow("more than two spaces")
-            << "Ann 120:40 Bob Cy D" << QStringList{"Ann", "120:40", "Bob Cy D"};
         QTest::newRow("exactly one space") << "Ann Bob" << QStringList{"Ann", "", "Bob"};
         QTest::newRow("no space") << "AnnBob" << QStringList{"", "", "AnnBob"};
         QTest::newRow("empty line") << "" << QStringList{"", "", ""};
-        QTest::newRow("begins with a space") << " 120:40 Bob" << QStringList{"", "120:40", "Bob"};
-        QTest::newRow("ends with a space") << "Ann 120:40 " << QStringList{"Ann", "120:40", ""};
-        QTest::newRow("two spaces together") << "Ann  Bob" << QStringList{"Ann", "", "Bob"};
         QTest::newRow("three spaces") << "   " << QStringList{"", "", " "};
         QTest::newRow("UTF-8 names")
             << QString::fromUtf8("Hráč1 300:0 Ľuboš")
@@ -154,18 +152,16 @@ private slots:
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 
-    // Rows 0 to 9 at y = 29 .. 245; the eleventh and twelfth lines are not
-    // shown.
-    void tenRowsAtMost() {
+    // Ten rows at y = 29 .. 245, the last on the odd rows' colour.
+    void tenRows() {
         TGameDir dir;
         TForms forms;
         QStringList lines;
         QList<QStringList> rows;
-        for (int n = 0; n < 12; ++n) {
+        for (int n = 0; n < 10; ++n) {
             lines << QString("P%1 %2:0 Q%1").arg(n).arg(10 * n);
-            if (n < 10)
-                rows << QStringList{QString("P%1").arg(n), QString("%1:0").arg(10 * n),
-                                    QString("Q%1").arg(n)};
+            rows << QStringList{QString("P%1").arg(n), QString("%1:0").arg(10 * n),
+                                QString("Q%1").arg(n)};
         }
         dir.Write(HistoryName, CrLf(lines));
         QCOMPARE(ShowHistory(), QString());

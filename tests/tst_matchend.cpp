@@ -66,11 +66,7 @@ struct TBoxSeen {
 class TBoxWatcher {
 public:
     explicit TBoxWatcher(const TForms& forms) {
-        Timer.setInterval(10);
-        QObject::connect(&Timer, &QTimer::timeout, &Timer, [this, &forms] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
+        Catcher.OnBox = [this, &forms](QMessageBox* box) {
             TBoxSeen seen;
             seen.Text = box->text();
             seen.Icon = box->icon();
@@ -83,14 +79,13 @@ public:
             seen.Over = HRA1 && HRA1->KONIEC;
             seen.Pauses = forms.Pauses.Milliseconds.size();
             Boxes.push_back(seen);
-            box->accept();
-        });
-        Timer.start();
+            return true;
+        };
     }
     std::vector<TBoxSeen> Boxes;
 
 private:
-    QTimer Timer;
+    TModalCatcher Catcher;
 };
 
 // The panels, the arrow and the waiting stone as the turn change leaves them

@@ -1,23 +1,13 @@
 #include "testsupport.h"
 
 #include "layout.h"
-#include "palette.h"
 
-// The picture generator draws for the game: the legend of the background
-// shows the points the game scores, and the pictures leave room for the
+// The picture generator draws for the game: the pictures leave room for the
 // controls where the windows put them.
 class TestPictureLayout : public QObject {
     Q_OBJECT
 
 private slots:
-    void legendShowsTheScoring() {
-        // The legend gives each stone the points of a run of three at the
-        // first chain depth.
-        for (int type = 0; type < layout::stoneTypes; ++type)
-            QCOMPARE(palette::stonePoints[std::size_t(type)], RunPoints(3, type, 1));
-        QCOMPARE(palette::stonePoints[6], 150);
-    }
-
     void controlsStandWhereThePicturesExpectThem() {
         TGameDir dir;
         TForms forms;

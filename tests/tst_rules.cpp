@@ -159,27 +159,47 @@ private slots:
         QCOMPARE(HasLineOfThree(ParseBoard(board)), found);
     }
 
+    // What each entry slot feeds: a row from its left or right end, or a
+    // column from above, and the slot at the row's other end.
+    void slotsFeedTheirLines_data() {
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<QString>("feeds");
+        QTest::addColumn<int>("opposite");
+        const char* const feeds[15] = {"row 4 from the left",
+                                       "row 3 from the left",
+                                       "row 2 from the left",
+                                       "row 1 from the left",
+                                       "row 0 from the left",
+                                       "column 0",
+                                       "column 1",
+                                       "column 2",
+                                       "column 3",
+                                       "column 4",
+                                       "row 0 from the right",
+                                       "row 1 from the right",
+                                       "row 2 from the right",
+                                       "row 3 from the right",
+                                       "row 4 from the right"};
+        const int opposite[15] = {14, 13, 12, 11, 10, -1, -1, -1, -1, -1, 4, 3, 2, 1, 0};
+        for (int slot = 0; slot < 15; ++slot)
+            QTest::addRow("slot %d", slot) << slot << QString(feeds[slot]) << opposite[slot];
+    }
     void slotsFeedTheirLines() {
-        for (int slot = 0; slot < 5; ++slot) {
-            QVERIFY(!IsTopSlot(slot));
-            QCOMPARE(FedRow(slot), 4 - slot);
-            QCOMPARE(RowEntryOf(slot), TRowEntry::Left);
-            QCOMPARE(FedRow(OppositeSlot(slot)), FedRow(slot));
-            QCOMPARE(RowEntryOf(OppositeSlot(slot)), TRowEntry::Right);
+        QFETCH(int, slot);
+        QFETCH(QString, feeds);
+        QFETCH(int, opposite);
+        if (IsTopSlot(slot)) {
+            QCOMPARE(QString("column %1").arg(FedColumn(slot)), feeds);
+            return;
         }
-        for (int slot = 5; slot < 10; ++slot) {
-            QVERIFY(IsTopSlot(slot));
-            QCOMPARE(FedColumn(slot), slot - 5);
-        }
-        for (int slot = 10; slot < 15; ++slot) {
-            QVERIFY(!IsTopSlot(slot));
-            QCOMPARE(FedRow(slot), slot - 10);
-            QCOMPARE(RowEntryOf(slot), TRowEntry::Right);
-        }
-        QCOMPARE(EntryColumn(TRowEntry::Left), 0);
-        QCOMPARE(FarColumn(TRowEntry::Left), 4);
-        QCOMPARE(EntryColumn(TRowEntry::Right), 4);
-        QCOMPARE(FarColumn(TRowEntry::Right), 0);
+        const TRowEntry entry = RowEntryOf(slot);
+        QCOMPARE(QString("row %1 from the %2")
+                     .arg(FedRow(slot))
+                     .arg(entry == TRowEntry::Left ? "left" : "right"),
+                 feeds);
+        QCOMPARE(OppositeSlot(slot), opposite);
+        QCOMPARE(EntryColumn(entry), entry == TRowEntry::Left ? 0 : 4);
+        QCOMPARE(FarColumn(entry), entry == TRowEntry::Left ? 4 : 0);
     }
 
     // The first gap from the entry, and the row pushed up to it.
