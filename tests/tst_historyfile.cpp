@@ -1,4 +1,3 @@
-#include "childprocess.h"
 #include "historyfiles.h"
 #include "visibleskip.h"
 
@@ -6,15 +5,8 @@
 #include "toolkit/sysutils.h"
 #include "toolkit/textfile.h"
 
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <csignal>
-
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -33,11 +25,6 @@ QByteArrayList Numbered(const QByteArray& tag, int count) {
         lines << tag + QByteArray::number(n) + " " + QByteArray::number(10 * n) + ":0 x" +
                      QByteArray::number(n);
     return lines;
-}
-
-mode_t ModeOf(const QString& path) {
-    struct stat st;
-    return ::stat(Native(path).c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 // A temporary working directory, as the game's, for the time of a test; the
@@ -201,111 +188,14 @@ private slots:
         QCOMPARE(Bytes(dir.File(HistoryName)), CrLf(expected));
     }
 
-    // The file is never made: without it nothing is recorded.
+    // The file is never made: without it nothing is recorded. Files that
+    // cannot be written, are not regular files or keep their kind,
+    // permissions and links are the text file's own cases (tst_textfile).
     void missingFile() {
         TWorkDir dir;
         QCOMPARE(AddCode(), 2);
         QCOMPARE(Add(), QString("File not found"));
         QCOMPARE(Entries(dir.Path()), QStringList());
-    }
-
-    void readOnlyFile() {
-        TWorkDir dir;
-        const QByteArray old = CrLf(Numbered("old", 3));
-        QVERIFY(Put(dir.File(HistoryName), old));
-        const QString path = dir.File(HistoryName);
-        const bool root = ::geteuid() == 0;
-        if (root) {
-            // The folder is writable for the ordinary user, so that only the
-            // file's own protection stands in the way.
-            QCOMPARE(::chown(Native(dir.Path()).c_str(), Nobody, Nobody), 0);
-            QCOMPARE(::chown(Native(path).c_str(), Nobody, Nobody), 0);
-        }
-        QCOMPARE(::chmod(Native(path).c_str(), 0444), 0);
-        if (!root && ::access(Native(path).c_str(), W_OK) == 0)
-            TARVELO_SKIP("this user may write read-only files but is not root, so it cannot "
-                         "switch to an ordinary user");
-        const QStringList before = Entries(dir.Path());
-
-        const auto attempt = [] {
-            if (::access(".", W_OK) != 0 || ::access(HistoryFileName, R_OK) != 0)
-                return ChildCannotReach;
-            return AddCode();
-        };
-        const int status = RunUnprivileged(attempt);
-        if (status == ChildCannotDrop)
-            TARVELO_SKIP("cannot switch to uid/gid 65534 (nobody)");
-        QVERIFY2(status != ChildCannotReach, "the ordinary user cannot reach the test folder");
-
-        QCOMPARE(status, 5); // Access denied
-        QCOMPARE(ModeOf(path), mode_t(0444));
-        QCOMPARE(Bytes(path), old);
-        QCOMPARE(Entries(dir.Path()), before);
-    }
-
-    // A file-size limit stops the write after part of the new content.
-    void writeFailsPartWay() {
-        TWorkDir dir;
-        const QByteArray old = CrLf(Numbered("old", 9));
-        QVERIFY(Put(dir.File(HistoryName), old));
-        const QStringList before = Entries(dir.Path());
-        const rlim_t limit = 48;
-        QVERIFY(old.size() > qsizetype(limit));
-
-        const int status = RunInChild([&] {
-            const rlimit size{limit, limit};
-            if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &size) != 0)
-                return ChildSetupFailed;
-            return AddCode();
-        });
-
-        QCOMPARE(status, 101); // Disk write error
-        QCOMPARE(Bytes(dir.File(HistoryName)), old);
-        QCOMPARE(Entries(dir.Path()), before);
-    }
-
-    // A history that is not a file is refused at once, with a text that
-    // says so, and nothing is made in its place.
-    void historyThatIsNotAFile() {
-        TWorkDir dir;
-        QCOMPARE(::mkfifo(Native(dir.File(HistoryName)).c_str(), 0644), 0);
-        const QStringList before = Entries(dir.Path());
-        QCOMPARE(Add(), QString("Access denied: \"Historiazapasov.txt\" is not an ordinary file"));
-        QCOMPARE(Entries(dir.Path()), before);
-    }
-
-    void fileKeepsItsKindAndPermissions_data() {
-        QTest::addColumn<bool>("viaLink");
-        QTest::addColumn<int>("mode");
-        QTest::newRow("plain file") << false << 0600;
-        QTest::newRow("symbolic link") << true << 0640;
-    }
-    void fileKeepsItsKindAndPermissions() {
-        QFETCH(bool, viaLink);
-        QFETCH(int, mode);
-        TWorkDir dir;
-        const QByteArray old = CrLf({"old 1:0 line"});
-        QString target = dir.File(HistoryName);
-        if (viaLink) {
-            QVERIFY(QDir(dir.Path()).mkdir("store"));
-            target = dir.File("store/matches.txt");
-            QCOMPARE(::symlink("store/matches.txt", Native(dir.File(HistoryName)).c_str()), 0);
-        }
-        QVERIFY(Put(target, old));
-        QCOMPARE(::chmod(Native(target).c_str(), static_cast<mode_t>(mode)), 0);
-        const QStringList before = Entries(dir.Path());
-
-        QCOMPARE(Add(), QString());
-
-        QCOMPARE(Bytes(dir.File(HistoryName)), CrLf({"Ann 300:0 Bob", "old 1:0 line"}));
-        QCOMPARE(ModeOf(target), static_cast<mode_t>(mode));
-        QCOMPARE(Entries(dir.Path()), before);
-        const QFileInfo info(dir.File(HistoryName));
-        QCOMPARE(info.isSymLink(), viaLink);
-        if (viaLink) {
-            QCOMPARE(info.symLinkTarget(), QFileInfo(target).absoluteFilePath());
-            QCOMPARE(Entries(dir.File("store")), QStringList{"matches.txt"});
-        }
     }
 
     // The history window's columns, for every shape of line.
