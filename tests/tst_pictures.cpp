@@ -15,6 +15,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// AddressSanitizer's own allocator keeps freed memory in quarantine and
+// grows the peak by its shadow memory, so peak figures there are not the
+// program's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool PeakMemoryIsTheProgramsOwn = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool PeakMemoryIsTheProgramsOwn = false;
+#else
+constexpr bool PeakMemoryIsTheProgramsOwn = true;
+#endif
+#else
+constexpr bool PeakMemoryIsTheProgramsOwn = true;
+#endif
+
 namespace {
 
 // The exception's type and text LoadPicture throws, or "loaded".
@@ -146,7 +161,7 @@ private slots:
                 !result.contains(declared))
                 return 1;
             // A few MiB of decoder state, never the picture's pixels.
-            return grown < 4 * 1024 ? 0 : 2;
+            return grown < 4 * 1024 || !PeakMemoryIsTheProgramsOwn ? 0 : 2;
         });
         QCOMPARE(status, 0);
     }
