@@ -179,9 +179,12 @@ private slots:
     void recordsAccumulate() {
         TWorkDir dir;
         QVERIFY(Put(dir.File(HistoryName), {}));
-        for (int match = 1; match <= 12; ++match)
-            QCOMPARE(Add(HistoryLine("p" + std::to_string(match), std::to_string(match), "0", "q")),
-                     QString());
+        for (int match = 1; match <= 12; ++match) {
+            const std::string number = std::to_string(match);
+            std::string name = "p";
+            name += number;
+            QCOMPARE(Add(HistoryLine(name, number, "0", "q")), QString());
+        }
         QByteArrayList expected;
         for (int match = 12; match >= 3; --match)
             expected << "p" + QByteArray::number(match) + " " + QByteArray::number(match) + ":0 q";
