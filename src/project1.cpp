@@ -1,3 +1,4 @@
+#include "accessibility.h"
 #include "computer.h"
 #include "hraunit.h"
 #include "toolkit/language.h"
@@ -66,10 +67,13 @@ int main(int argc, char** argv) {
         ahead.reset();
         application.setWindowIcon(GameIcon());
     });
+    // Qt keeps the first accessible interface it makes for a control.
+    TAccessibility::InstallFactory();
     application.CreateForm(Form1);
     application.CreateForm(Form2);
     application.CreateForm(Form3);
     Form1->Windows = {Form2, Form3, Form3->Image1};
+    TAccessibility accessibility(*Form1, *Form2);
     // --computer: the computer plays player 2.
     std::unique_ptr<TComputer> computer;
     if (application.arguments().contains(QStringLiteral("--computer")))

@@ -1,0 +1,70 @@
+// What a screen reader reads of the game, through Qt's accessibility.
+#pragma once
+
+#include "hraunit.h"
+#include "rules.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QAccessibleInterface;
+class QWidget;
+class TForm1;
+class TForm2;
+
+// What a screen reader reads of the game, through Qt's accessibility: the
+// board as a table of 25 cells named by row, column and stone, the waiting
+// stone with its stone and slot, each player's points with the player's
+// name, each name edit of the settings dialog by its player, and a status
+// that tells after every move what it earned and the new totals.
+class TAccessibility : public QObject {
+    Q_OBJECT
+
+public:
+    // Qt asks the factory for the board's, the waiting stone's, the points'
+    // and the status's interfaces; it must be installed before the windows
+    // are made, as Qt keeps the first interface it makes for a widget.
+    static void InstallFactory();
+
+    // Names the settings dialog's edits and follows the main window's game:
+    // the board's and the waiting stone's changes, and each move's points.
+    TAccessibility(TForm1& MAIN, TForm2& SETTINGS);
+    ~TAccessibility() override;
+
+    // The stone type 0..6 by name ("guľa", ...), and 7 as "prázdne".
+    static QString StoneName(int TYP);
+    // Where a stone from slot 0..14 enters: "zhora do stĺpca 4", ...
+    static QString SlotName(int POZ);
+    // A cell's name: "riadok 2, stĺpec 3: guľa", counted from 1.
+    static QString CellName(int I, int J, int TYP);
+    // The waiting stone's name: "Kameň na ťahu: guľa, zhora do stĺpca 4".
+    static QString StoneText(const QWidget* STONE);
+    // What the status says after a move of the player NAME with the runs it
+    // scored, and both totals after it: "Hráč1: +80, +160 ×2, spolu 240.
+    // Body Hráč1: 240, Hráč2: 0."
+    static QString MoveSummary(const QString& NAME, const std::vector<TBodovanie>& RUNS,
+                               const QString& NAME1, std::int32_t BODY1, const QString& NAME2,
+                               std::int32_t BODY2);
+
+    // The last status told, empty before the first move.
+    QString Status() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void MoveEnded();
+    void BoardShown();
+    void StoneShown();
+
+    TForm1& Main;
+    QWidget* Announcer;           // the status, owned by the main window
+    std::vector<TBodovanie> Runs; // the runs of the move so far
+    TPole Board{};                // the board as its cells last told it
+    bool BoardKnown = false;
+    QString StoneTextShown;  // the waiting stone's name as last told
+    bool EndPending = false; // a move ended; its summary is yet to be told
+};

@@ -1,0 +1,231 @@
+// What Qt's accessibility gives a screen reader, read in the process through
+// the interfaces the bridge reads: the board's table and its cells, the
+// waiting stone's name, slot and actions, the points' and the name edits'
+// names, and the status after each move. tests/atspi/accessibility_check.py
+// reads the same over AT-SPI from the installed game.
+
+// Ahead of the toolkit, whose macro Application would meet the enum value
+// QAccessible::Application.
+#include <QAccessible>
+
+#include "accessibility.h"
+#include "testsupport.h"
+#include "toolkit/tlabel.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+Q_DECLARE_METATYPE(std::vector<TBodovanie>)
+
+namespace {
+
+QAccessibleInterface* Of(QObject* object) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+    if (!iface)
+        qFatal("no accessible interface for %s", qPrintable(object->objectName()));
+    return iface;
+}
+
+QString Name(QAccessibleInterface* iface) {
+    return iface->text(QAccessible::Name);
+}
+
+} // namespace
+
+class TestAccessibility : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TAccessibility::InstallFactory(); }
+    void init() {
+        Forms = std::make_unique<TForms>();
+        Accessibility = std::make_unique<TAccessibility>(*Form1, *Form2);
+    }
+    void cleanup() {
+        Accessibility.reset();
+        Forms.reset();
+    }
+
+    void boardIsATableOfNamedCells();
+    void stoneTellsItsStoneAndSlot_data();
+    void stoneTellsItsStoneAndSlot();
+    void stoneAimsAndPushesAsThePointerDoes();
+    void pointsAndNameEditsHaveNames();
+    void statusTellsEachMove();
+    void moveSummary_data();
+    void moveSummary();
+
+private:
+    std::unique_ptr<TForms> Forms;
+    std::unique_ptr<TAccessibility> Accessibility;
+};
+
+void TestAccessibility::boardIsATableOfNamedCells() {
+    THraTestAccess::SetBoard(*HRA1, ParseBoard("...6./0123./45612/30124/56213"));
+    QAccessibleInterface* board = Of(Form1->Image1);
+    QCOMPARE(board->role(), QAccessible::Table);
+    QCOMPARE(Name(board), QString("Hracia plocha"));
+    QAccessibleTableInterface* table = board->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(table->rowCount(), 5);
+    QCOMPARE(table->columnCount(), 5);
+    QCOMPARE(board->childCount(), 25);
+
+    // Row by row, as the board above holds them.
+    const QStringList expected = {
+        "riadok 1, stĺpec 1: prázdne",     "riadok 1, stĺpec 2: prázdne",
+        "riadok 1, stĺpec 3: prázdne",     "riadok 1, stĺpec 4: hviezda",
+        "riadok 1, stĺpec 5: prázdne",     "riadok 2, stĺpec 1: guľa",
+        "riadok 2, stĺpec 2: trojuholník", "riadok 2, stĺpec 3: štvorec",
+        "riadok 2, stĺpec 4: kosoštvorec", "riadok 2, stĺpec 5: prázdne",
+        "riadok 3, stĺpec 1: päťuholník",  "riadok 3, stĺpec 2: šesťuholník",
+        "riadok 3, stĺpec 3: hviezda",     "riadok 3, stĺpec 4: trojuholník",
+        "riadok 3, stĺpec 5: štvorec",     "riadok 4, stĺpec 1: kosoštvorec",
+        "riadok 4, stĺpec 2: guľa",        "riadok 4, stĺpec 3: trojuholník",
+        "riadok 4, stĺpec 4: štvorec",     "riadok 4, stĺpec 5: päťuholník",
+        "riadok 5, stĺpec 1: šesťuholník", "riadok 5, stĺpec 2: hviezda",
+        "riadok 5, stĺpec 3: štvorec",     "riadok 5, stĺpec 4: trojuholník",
+        "riadok 5, stĺpec 5: kosoštvorec"};
+    const QPoint origin = Form1->Image1->mapToGlobal(QPoint(0, 0));
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) {
+            QAccessibleInterface* cell = table->cellAt(i, j);
+            QVERIFY(cell);
+            QCOMPARE(board->child(5 * i + j), cell);
+            QCOMPARE(board->indexOfChild(cell), 5 * i + j);
+            QCOMPARE(cell->parent(), board);
+            QCOMPARE(cell->role(), QAccessible::Cell);
+            QCOMPARE(Name(cell), expected[5 * i + j]);
+            QCOMPARE(cell->tableCellInterface()->rowIndex(), i);
+            QCOMPARE(cell->tableCellInterface()->columnIndex(), j);
+            const QRect place(origin + QPoint(193 + 50 * j, 66 + 59 * i), QSize(50, 59));
+            QCOMPARE(cell->rect(), place);
+            QCOMPARE(board->childAt(place.center().x(), place.center().y()), cell);
+        }
+}
+
+void TestAccessibility::stoneTellsItsStoneAndSlot_data() {
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("right, bottom row") << 14 << 0 << "Kameň na ťahu: guľa, sprava do riadku 5";
+    QTest::newRow("right, top row") << 10 << 1 << "Kameň na ťahu: trojuholník, sprava do riadku 1";
+    QTest::newRow("left, bottom row") << 0 << 2 << "Kameň na ťahu: štvorec, zľava do riadku 5";
+    QTest::newRow("left, top row") << 4 << 3 << "Kameň na ťahu: kosoštvorec, zľava do riadku 1";
+    QTest::newRow("top, left column") << 5 << 4 << "Kameň na ťahu: päťuholník, zhora do stĺpca 1";
+    QTest::newRow("top, fourth column")
+        << 8 << 5 << "Kameň na ťahu: šesťuholník, zhora do stĺpca 4";
+    QTest::newRow("top, right column") << 9 << 6 << "Kameň na ťahu: hviezda, zhora do stĺpca 5";
+}
+
+void TestAccessibility::stoneTellsItsStoneAndSlot() {
+    QFETCH(int, slot);
+    QFETCH(int, type);
+    QFETCH(QString, name);
+    THraTestAccess::SetStoneType(*HRA1, type);
+    HRA1->NASTAVKAMEN(slot);
+    QAccessibleInterface* stone = Of(Form1->Image2);
+    QCOMPARE(Name(stone), name);
+    QCOMPARE(stone->valueInterface()->currentValue().toInt(), slot);
+}
+
+void TestAccessibility::stoneAimsAndPushesAsThePointerDoes() {
+    QAccessibleInterface* stone = Of(Form1->Image2);
+    QAccessibleValueInterface* value = stone->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->minimumValue().toInt(), 0);
+    QCOMPARE(value->maximumValue().toInt(), 14);
+    for (int slot = 0; slot < 15; ++slot) {
+        value->setCurrentValue(slot);
+        QCOMPARE(THraTestAccess::StoneSlot(*HRA1), slot);
+    }
+    // Paused, the pause picture takes the pointer: the stone stays.
+    HRA1->PAUZA();
+    value->setCurrentValue(7);
+    QCOMPARE(THraTestAccess::StoneSlot(*HRA1), 14);
+    stone->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(!Form1->Timer1->Enabled());
+    HRA1->PAUZA();
+
+    QCOMPARE(stone->actionInterface()->actionNames(),
+             QStringList{QAccessibleActionInterface::pressAction()});
+    value->setCurrentValue(7);
+    stone->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(HRA1->KLIK);
+    QVERIFY(Form1->Timer1->Enabled());
+    // During the move the pointer does not aim.
+    TickUntilMoveEnds();
+}
+
+void TestAccessibility::pointsAndNameEditsHaveNames() {
+    QCOMPARE(Name(Of(Form1->Label1)), QString("Body Hráč1: 0"));
+    QCOMPARE(Name(Of(Form1->Label2)), QString("Body Hráč2: 0"));
+    SetCaption(Form1->Label1, "20");
+    SetCaption(Form1->Label4, "Anna");
+    QCOMPARE(Name(Of(Form1->Label1)), QString("Body Hráč1: 20"));
+    QCOMPARE(Name(Of(Form1->Label2)), QString("Body Anna: 0"));
+
+    QCOMPARE(Name(Of(Form2->Edit1)), QString("Meno hráča 1"));
+    QCOMPARE(Name(Of(Form2->Edit2)), QString("Meno hráča 2"));
+    QCOMPARE(Of(Form2->Edit1)->text(QAccessible::Value), QString("Hráč1"));
+}
+
+void TestAccessibility::statusTellsEachMove() {
+    QAccessibleInterface* status = nullptr;
+    for (int k = 0; k < Of(Form1->centralWidget())->childCount(); ++k)
+        if (Of(Form1->centralWidget())->child(k)->role() == QAccessible::StatusBar)
+            status = Of(Form1->centralWidget())->child(k);
+    QVERIFY(status);
+    QCOMPARE(Name(status), QString());
+
+    // Player 1 drops a triangle onto two in column 3: a run of three, 20
+    // points, and nothing falls into a run after it.
+    THraTestAccess::SetBoard(*HRA1, WithColumn(2, "..110"));
+    THraTestAccess::SetPlayerOneOnMove(*HRA1, true);
+    THraTestAccess::SetStoneType(*HRA1, 1);
+    QAccessibleInterface* stone = Of(Form1->Image2);
+    stone->valueInterface()->setCurrentValue(7);
+    stone->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    TickUntilMoveEnds();
+    QCoreApplication::processEvents();
+    QCOMPARE(THraTestAccess::Points1(*HRA1), 20);
+    QCOMPARE(Name(status), QString("Hráč1: +20. Body Hráč1: 20, Hráč2: 0. Na ťahu: Hráč2."));
+    QCOMPARE(Accessibility->Status(), Name(status));
+
+    // Player 2's star lands on the gap left: no run.
+    THraTestAccess::SetStoneType(*HRA1, 6);
+    stone->valueInterface()->setCurrentValue(7);
+    stone->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    TickUntilMoveEnds();
+    QCoreApplication::processEvents();
+    QCOMPARE(Name(status), QString("Hráč2: bez bodov. Body Hráč1: 20, Hráč2: 0. Na ťahu: Hráč1."));
+
+    // A new game tells nothing of its own first turn.
+    Form1->Novahra();
+    QCoreApplication::processEvents();
+    QCOMPARE(Name(status), QString("Hráč2: bez bodov. Body Hráč1: 20, Hráč2: 0. Na ťahu: Hráč1."));
+}
+
+void TestAccessibility::moveSummary_data() {
+    QTest::addColumn<std::vector<TBodovanie>>("runs");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no run") << std::vector<TBodovanie>{}
+                            << "Anna: bez bodov. Body Anna: 0, Ben: 40.";
+    QTest::newRow("one run") << std::vector<TBodovanie>{{150, 1, true, 150, 40}}
+                             << "Anna: +150. Body Anna: 150, Ben: 40.";
+    QTest::newRow("a chain of three")
+        << std::vector<TBodovanie>{{20, 1, true, 20, 40},
+                                   {80, 2, true, 100, 40},
+                                   {90, 3, true, 190, 40}}
+        << "Anna: +20, +80 ×2, +90 ×3, spolu 190. Body Anna: 190, Ben: 40.";
+}
+
+void TestAccessibility::moveSummary() {
+    QFETCH(std::vector<TBodovanie>, runs);
+    QFETCH(QString, text);
+    const std::int32_t one = runs.empty() ? 0 : runs.back().BODY1;
+    QCOMPARE(TAccessibility::MoveSummary("Anna", runs, "Anna", one, "Ben", 40), text);
+}
+
+TARVELO_TEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"
