@@ -193,6 +193,10 @@ void Check::Run() {
                              "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI",
                              "QT_STYLE_OVERRIDE", "QT_WAYLAND_DISABLE_WINDOWDECORATION"})
         environment.remove(name);
+    // The game in Slovak, whose menu items the screen reader chooses.
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        environment.remove(name);
+    environment.insert("LANG", "C.UTF-8");
     environment.insert("HOME", home);
     Game.setProcessEnvironment(environment);
     Game.setProcessChannelMode(QProcess::MergedChannels);
