@@ -24,10 +24,6 @@
 
 namespace {
 
-QString Tr(const char* text) {
-    return QCoreApplication::translate("TAccessibility", text);
-}
-
 // The game on the main window, or none while a new one is being made.
 const THra* Game() {
     return HRA1.get();
@@ -98,7 +94,8 @@ private:
 class TBoardAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit TBoardAccessible(QWidget* board)
-        : QAccessibleWidget(board, QAccessible::Table, Tr("Hracia plocha")) {
+        : QAccessibleWidget(board, QAccessible::Table,
+                            QCoreApplication::translate("TAccessibility", "Hracia plocha")) {
         for (int i = 0; i < 5; ++i)
             for (int j = 0; j < 5; ++j) {
                 auto* cell = new TCellAccessible(this, i, j);
@@ -144,8 +141,12 @@ public:
     }
     int selectedCellCount() const override { return 0; }
     QList<QAccessibleInterface*> selectedCells() const override { return {}; }
-    QString columnDescription(int column) const override { return Tr("stĺpec %1").arg(column + 1); }
-    QString rowDescription(int row) const override { return Tr("riadok %1").arg(row + 1); }
+    QString columnDescription(int column) const override {
+        return QCoreApplication::translate("TAccessibility", "stĺpec %1").arg(column + 1);
+    }
+    QString rowDescription(int row) const override {
+        return QCoreApplication::translate("TAccessibility", "riadok %1").arg(row + 1);
+    }
     int selectedColumnCount() const override { return 0; }
     int selectedRowCount() const override { return 0; }
     int columnCount() const override { return 5; }
@@ -272,7 +273,8 @@ public:
             return QAccessibleWidget::text(t);
         const auto* points = static_cast<const QLabel*>(widget());
         const auto* name = points->window()->findChild<const QLabel*>(NameLabel);
-        return Tr("Body %1: %2").arg(name ? name->text() : QString(), points->text());
+        return QCoreApplication::translate("TAccessibility", "Body %1: %2")
+            .arg(name ? name->text() : QString(), points->text());
     }
 
 private:

@@ -38,12 +38,14 @@ class TestAccessibility : public QObject {
 private slots:
     void initTestCase() { TAccessibility::InstallFactory(); }
     void init() {
+        Dir = std::make_unique<TGameDir>();
         Forms = std::make_unique<TForms>();
         Accessibility = std::make_unique<TAccessibility>(*Form1, *Form2);
     }
     void cleanup() {
         Accessibility.reset();
         Forms.reset();
+        Dir.reset();
     }
 
     void boardIsATableOfNamedCells();
@@ -56,6 +58,7 @@ private slots:
     void moveSummary();
 
 private:
+    std::unique_ptr<TGameDir> Dir;
     std::unique_ptr<TForms> Forms;
     std::unique_ptr<TAccessibility> Accessibility;
 };

@@ -153,6 +153,105 @@ Move it elsewhere and start the game again.</translation>
     </message>
 </context>
 <context>
+    <name>TAccessibility</name>
+    <message>
+        <source>Hracia plocha</source>
+        <translation>Board</translation>
+    </message>
+    <message>
+        <source>stĺpec %1</source>
+        <translation>column %1</translation>
+    </message>
+    <message>
+        <source>riadok %1</source>
+        <translation>row %1</translation>
+    </message>
+    <message>
+        <source>Body %1: %2</source>
+        <translation>Points %1: %2</translation>
+    </message>
+    <message>
+        <source>guľa</source>
+        <translation>ball</translation>
+    </message>
+    <message>
+        <source>trojuholník</source>
+        <translation>triangle</translation>
+    </message>
+    <message>
+        <source>štvorec</source>
+        <translation>square</translation>
+    </message>
+    <message>
+        <source>kosoštvorec</source>
+        <translation>diamond</translation>
+    </message>
+    <message>
+        <source>päťuholník</source>
+        <translation>pentagon</translation>
+    </message>
+    <message>
+        <source>šesťuholník</source>
+        <translation>hexagon</translation>
+    </message>
+    <message>
+        <source>hviezda</source>
+        <translation>star</translation>
+    </message>
+    <message>
+        <source>prázdne</source>
+        <translation>empty</translation>
+    </message>
+    <message>
+        <source>zhora do stĺpca %1</source>
+        <translation>from above into column %1</translation>
+    </message>
+    <message>
+        <source>zľava do riadku %1</source>
+        <translation>from the left into row %1</translation>
+    </message>
+    <message>
+        <source>sprava do riadku %1</source>
+        <translation>from the right into row %1</translation>
+    </message>
+    <message>
+        <source>riadok %1, stĺpec %2: %3</source>
+        <translation>row %1, column %2: %3</translation>
+    </message>
+    <message>
+        <source>Kameň na ťahu</source>
+        <translation>Stone to play</translation>
+    </message>
+    <message>
+        <source>Kameň na ťahu: %1, %2</source>
+        <translation>Stone to play: %1, %2</translation>
+    </message>
+    <message>
+        <source>bez bodov</source>
+        <translation>no points</translation>
+    </message>
+    <message>
+        <source>%1, spolu %2</source>
+        <translation>%1, %2 in all</translation>
+    </message>
+    <message>
+        <source>%1: %2. Body %3: %4, %5: %6.</source>
+        <translation>%1: %2. Points %3: %4, %5: %6.</translation>
+    </message>
+    <message>
+        <source>Meno hráča 1</source>
+        <translation>Name of player 1</translation>
+    </message>
+    <message>
+        <source>Meno hráča 2</source>
+        <translation>Name of player 2</translation>
+    </message>
+    <message>
+        <source>Na ťahu: %1.</source>
+        <translation>On move: %1.</translation>
+    </message>
+</context>
+<context>
     <name>TApplication</name>
     <message>
         <source>Unknown error</source>

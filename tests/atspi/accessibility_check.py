@@ -160,10 +160,12 @@ def check(build_dir, cmake, scratch):
                    env=environment, stdout=subprocess.DEVNULL)
     reader.enable()
     events = Events()
+    # The game in Slovak, whose texts the names are read against.
     for name in ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "QT_SCALE_FACTOR", "QT_ACCESSIBILITY",
-                 "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "WAYLAND_DISPLAY"):
+                 "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "WAYLAND_DISPLAY", "LANGUAGE", "LC_ALL",
+                 "LC_MESSAGES"):
         environment.pop(name, None)
-    environment.update(HOME=home, QT_QPA_PLATFORM="xcb")
+    environment.update(HOME=home, QT_QPA_PLATFORM="xcb", LANG="C.UTF-8")
     log = open(os.path.join(scratch, "game.log"), "w")
     game = subprocess.Popen([home + "/.local/bin/tarvelo"], env=environment, stdout=log,
                             stderr=subprocess.STDOUT)
