@@ -1,5 +1,6 @@
 #include "history.h"
 
+#include "toolkit/sysutils.h"
 #include "toolkit/textfile.h"
 
 #include <vector>
@@ -18,17 +19,31 @@ std::string HistoryLine(const std::string& name1, const std::string& points1,
 }
 
 void AddToHistory(const std::string& fileName, const std::string& line) {
+    // The earlier lines are copied byte for byte from the old file, which
+    // stays open until the new content is in place, so that no line of
+    // the player's is cut to what the history window shows.
     TTextFile F(fileName);
-    F.Reset();
-    std::vector<std::string> kept;
-    while (!F.Eof() && kept.size() + 1 < std::size_t{HistoryKept})
-        kept.push_back(F.ReadLn());
+    F.Reset(TTextFile::MaxCopyBytes);
+    std::vector<TTextFile::TLine> kept;
+    bool cut = false;
+    while (!F.Eof() && kept.size() + 1 < std::size_t{HistoryKept}) {
+        kept.push_back(F.SkipLn());
+        cut = cut || kept.back().Cut;
+    }
+    cut = cut || (kept.size() + 1 < std::size_t{HistoryKept} && F.CutShort());
+    TTextFile W(fileName);
+    W.Rewrite();
+    W.WriteLn(line);
+    for (const TTextFile::TLine& old : kept)
+        W.CopyLn(F, old);
+    W.Close();
     F.Close();
-    F.Rewrite();
-    F.WriteLn(line);
-    for (const std::string& old : kept)
-        F.WriteLn(old);
-    F.Close();
+    if (cut)
+        throw EKeptInPart("The history \"" + fileName +
+                          "\" is written, but an earlier line longer than " +
+                          std::to_string(TTextFile::MaxCopyLineLength >> 20) +
+                          " MiB, or what lies past its first " +
+                          std::to_string(TTextFile::MaxCopyBytes >> 20) + " MiB, is not kept");
 }
 
 std::array<QString, 3> HistoryColumns(const QString& line) {

@@ -115,19 +115,20 @@ void THra::NOVYTAH() {
     PAUZAIMG->hide();
     POKRACOVAT->setEnabled(false);
     KONIEC = true;
-    // A history that is written but not known to be on disk yet is still
-    // this match's record: the winner is announced, then the failure shown.
-    std::exception_ptr notDurable;
+    // A history that is written (though not known to be on disk yet, or
+    // without an over-long earlier line) still records this match: the
+    // winner is announced, then the failure shown.
+    std::exception_ptr afterWrite;
     try {
         ZAPISDOSUBORU();
-    } catch (const ENotDurable&) {
-        notDurable = std::current_exception();
+    } catch (const EWritten&) {
+        afterWrite = std::current_exception();
     }
     // The lead is at least the winning difference, so the totals differ.
     const QLabel* winner = BODY1 > BODY2 ? NAZOVHRACA1 : NAZOVHRACA2;
     ShowMessage(IMAGE->window(), tr("Vyhral %1 !!!").arg(winner->text()));
-    if (notDurable)
-        std::rethrow_exception(notDurable);
+    if (afterWrite)
+        std::rethrow_exception(afterWrite);
 }
 
 void THra::FillBoard() {

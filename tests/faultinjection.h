@@ -32,6 +32,23 @@ enum TCall {
 
 using TCounts = std::array<int, CallCount>;
 
+// An error for Arm: the process ends at once, as a kill would end it, in
+// place of the chosen call.
+constexpr int Kill = -1;
+constexpr int KilledStatus = 137;
+
+// One call made while armed: its descriptor or paths, flags of an open, and
+// its result.
+struct TEntry {
+    int Call;
+    int Fd;
+    int Flags;
+    long Result;
+    char Path[256];
+    char Path2[256];
+};
+constexpr int MaxLog = 1024;
+
 const char* Name(int call);
 
 // Starts counting calls from zero. With a call given, its occurrence-th call
@@ -41,5 +58,7 @@ void Arm(int call = -1, int occurrence = 0, int error = 0);
 TCounts Disarm();
 // Whether the chosen call has failed since Arm.
 bool Fired();
+// The calls made while armed, in order (at most MaxLog of them).
+const TEntry* Log(int* count);
 
 } // namespace FaultInjection

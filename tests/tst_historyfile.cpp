@@ -5,6 +5,7 @@
 #include "toolkit/sysutils.h"
 #include "toolkit/textfile.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -158,11 +159,18 @@ private slots:
             CrLf({line, "  a  1:2 b  ", "\t x"}));
         row("invalid UTF-8 in old lines", "\xff\xfe 1:2 \xc3\r\nok \xc3\x28 \x80\xbf\r\n",
             CrLf({line, "\xff\xfe 1:2 \xc3", "ok \xc3\x28 \x80\xbf"}));
-        // An over-long line is kept as the start the history window can show.
-        const QByteArray longest(TTextFile::MaxLineLength, 'x');
-        row("over-long line kept cut",
-            longest + QByteArray(100000, 'x') + "\n" + CrLf(Numbered("a", 3)),
-            CrLf(QByteArrayList{line, longest} + Numbered("a", 3)));
+        // Lines longer than the history window shows are the player's data:
+        // they are kept whole, as many as there are.
+        const QByteArray longLine(TTextFile::MaxLineLength + 100000, 'x');
+        row("over-long line kept whole", longLine + "\n" + CrLf(Numbered("a", 3)),
+            CrLf(QByteArrayList{line, longLine} + Numbered("a", 3)));
+        const QByteArray firstLine = QByteArray(2 * 1024 * 1024 - 2, 'y');
+        row("a 2 MiB first line and nine matches",
+            CrLf(QByteArrayList{firstLine} + Numbered("a", 9)),
+            CrLf(QByteArrayList{line, firstLine} + Numbered("a", 8)));
+        const QByteArrayList three = {QByteArray(5200, 'p'), QByteArray(5200, 'q'),
+                                      QByteArray(5200, 'r')};
+        row("three 5,200-byte lines", CrLf(three), CrLf(QByteArrayList{line} + three));
     }
     void addToHistory() {
         QFETCH(QByteArray, before);
@@ -173,6 +181,62 @@ private slots:
         QCOMPARE(Add(), QString());
         QCOMPARE(Bytes(dir.File(HistoryName)), after);
         QCOMPARE(Entries(dir.Path()), entries);
+    }
+
+    // Past the bounds of what is copied (a line of more than 16 MiB, a file
+    // of more than 64 MiB before its ninth line ends) the history is still
+    // written, with the line cut there, and a box says what was left out.
+    void pastTheCopyBoundsABoxSaysSo_data() {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("kept");
+        const QByteArray longest(TTextFile::MaxCopyLineLength, 'x');
+        QTest::newRow("a line just over 16 MiB") << longest + "yz" << longest;
+        const QByteArray big(15 * 1024 * 1024, 'b');
+        QByteArray many;
+        for (int i = 0; i < 5; ++i)
+            many += big + "\n";
+        QTest::newRow("the fifth line ends past 64 MiB")
+            << many << big + "\r\n" + big + "\r\n" + big + "\r\n" + big + "\r\n";
+    }
+    void pastTheCopyBoundsABoxSaysSo() {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, kept);
+        TWorkDir dir;
+        QVERIFY(Put(dir.File(HistoryName), first + "\r\nsecond 1:0 b\r\n"));
+        const QString text = Add();
+        QVERIFY2(text.contains("is written, but an earlier line longer than 16 MiB"),
+                 qPrintable(text));
+        const QByteArray after = Bytes(dir.File(HistoryName));
+        QVERIFY(after.startsWith("Ann 300:0 Bob\r\n" + kept));
+    }
+
+    // The lines are copied through a small buffer: a 16 MiB line costs the
+    // writer no more than a few MiB of memory.
+    void longLinesCostNoMemory() {
+        TWorkDir dir;
+        const QByteArray line(TTextFile::MaxCopyLineLength, 'x');
+        QVERIFY(Put(dir.File(HistoryName), line + "\r\n" + line + "\r\n"));
+        const int status = RunInChild([] {
+            QFile clear("/proc/self/clear_refs");
+            if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+                return ChildSetupFailed;
+            clear.close();
+            const auto peak = [] {
+                QFile proc("/proc/self/status");
+                if (!proc.open(QIODevice::ReadOnly))
+                    return -1L;
+                for (const QByteArray& row : proc.readAll().split('\n'))
+                    if (row.startsWith("VmHWM:"))
+                        return row.mid(6).trimmed().split(' ').value(0).toLong();
+                return -1L;
+            };
+            const long before = peak();
+            if (!Add().isEmpty())
+                return 1;
+            return peak() - before < 4 * 1024 ? 0 : 2;
+        });
+        QCOMPARE(status, 0);
+        QCOMPARE(Bytes(dir.File(HistoryName)), "Ann 300:0 Bob\r\n" + line + "\r\n" + line + "\r\n");
     }
 
     // Twelve matches in a row keep the ten newest, newest first.

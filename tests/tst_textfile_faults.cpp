@@ -23,8 +23,10 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,20 +42,22 @@ QByteArray Lines(const QByteArray& tag, int count) {
     return bytes;
 }
 
-// The end of a match: the old lines read, the new one written on top of
-// the first nine of them.
+// The end of a match, as the game writes it: the places of the old lines
+// found, the new line written on top of the first nine of them, copied from
+// the old file.
 void HistoryCycle(const std::string& path, const std::string& newLine) {
+    TTextFile old(path);
+    old.Reset(TTextFile::MaxCopyBytes);
+    std::vector<TTextFile::TLine> kept;
+    while (!old.Eof() && kept.size() < 9)
+        kept.push_back(old.SkipLn());
     TTextFile file(path);
-    file.Reset();
-    std::vector<std::string> kept;
-    while (!file.Eof() && kept.size() < 9)
-        kept.push_back(file.ReadLn());
-    file.Close();
     file.Rewrite();
     file.WriteLn(newLine);
-    for (const std::string& line : kept)
-        file.WriteLn(line);
+    for (const TTextFile::TLine& line : kept)
+        file.CopyLn(old, line);
     file.Close();
+    old.Close();
 }
 
 // What a child reports besides its exit status.
@@ -63,24 +67,131 @@ struct TReport {
     // The error's text, and whether it said the new content is in place.
     char Text[1024];
     bool NotDurable;
+    // The calls the cycle made.
+    FaultInjection::TEntry Log[FaultInjection::MaxLog];
+    int LogSize;
 };
+
+// What a power cut after each call of a history cycle could leave, from the
+// calls it made: whatever was not synced may be lost (a file's data written
+// since its last fsync, an entry of the folder made or removed since its
+// last fsync), and may as well have been kept. Returns the first call after
+// which the history could be neither its old nor its new content, and the
+// first problem with the order as a whole, or nothing.
+QString PowerCutProblem(const FaultInjection::TEntry* log, int size) {
+    enum class TRole { Other, Target, Temp, Journal, Folder };
+    const auto roleOf = [](const FaultInjection::TEntry& entry) {
+        const QString path = QString::fromUtf8(entry.Path);
+        if (entry.Flags & O_DIRECTORY)
+            return TRole::Folder;
+        if (path.endsWith(".tmp"))
+            return TRole::Temp;
+        if (path.endsWith(".journal"))
+            return TRole::Journal;
+        return TRole::Target;
+    };
+    std::map<int, TRole> open;
+    // The temporary file: written since its last sync; renamed over the
+    // history; the rename synced by the folder.
+    bool tempDirty = false;
+    bool tempSynced = false;
+    bool renamed = false;
+    bool renameSynced = false;
+    // The journal: made, synced with its data, its entry synced, removed.
+    bool journalMade = false;
+    bool journalDirty = false;
+    bool journalSynced = false;
+    bool journalEntrySynced = false;
+    bool journalRemoved = false;
+    // The history itself, rewritten in place: written at all, and since its
+    // last sync.
+    bool targetWritten = false;
+    bool targetDirty = false;
+    for (int i = 0; i < size; ++i) {
+        const FaultInjection::TEntry& entry = log[i];
+        const QString call = FaultInjection::Name(entry.Call);
+        const auto roleOfFd = [&] {
+            const auto found = open.find(entry.Fd);
+            return found == open.end() ? TRole::Other : found->second;
+        };
+        if (entry.Result < 0)
+            continue;
+        if (call == "open") {
+            const TRole role = roleOf(entry);
+            open[static_cast<int>(entry.Result)] = role;
+            if (role == TRole::Journal && (entry.Flags & O_CREAT)) {
+                journalMade = true;
+                journalEntrySynced = false;
+            }
+        } else if (call == "close") {
+            open.erase(entry.Fd);
+        } else if (call == "write" || call == "pwrite" || call == "ftruncate") {
+            switch (roleOfFd()) {
+            case TRole::Temp:
+                tempDirty = true;
+                break;
+            case TRole::Journal:
+                journalDirty = true;
+                break;
+            case TRole::Target:
+                targetWritten = targetDirty = true;
+                break;
+            default:
+                break;
+            }
+        } else if (call == "fsync") {
+            switch (roleOfFd()) {
+            case TRole::Temp:
+                tempSynced = true;
+                tempDirty = false;
+                break;
+            case TRole::Journal:
+                journalSynced = true;
+                journalDirty = false;
+                break;
+            case TRole::Target:
+                targetDirty = false;
+                break;
+            case TRole::Folder:
+                if (renamed)
+                    renameSynced = true;
+                if (journalMade)
+                    journalEntrySynced = true;
+                break;
+            default:
+                break;
+            }
+        } else if (call == "rename") {
+            renamed = true;
+            if (tempDirty || !tempSynced)
+                return QString("call %1, rename: the new content is not synced before it").arg(i);
+        } else if (call == "unlink" && QString::fromUtf8(entry.Path).endsWith(".journal")) {
+            journalRemoved = true;
+        }
+        // After this call: could the history be mixed? The journal puts the
+        // old content back where it is complete and its entry on disk.
+        const bool journalHolds =
+            journalMade && journalSynced && !journalDirty && journalEntrySynced && !journalRemoved;
+        if (targetWritten && targetDirty && !journalHolds)
+            return QString("call %1, %2: the history is half written with no synced journal")
+                .arg(i)
+                .arg(call);
+    }
+    if (renamed && !renameSynced)
+        return "the folder is not synced after the rename";
+    return {};
+}
 
 // What the text of an error names as the operation that failed, for each
 // call that can fail.
 QStringList OperationsOf(const QString& call) {
     static const std::map<QString, QStringList> operations = {
-        {"open", {"opening", "creating"}},
-        {"read", {"reading"}},
-        {"pread", {"reading"}},
-        {"write", {"writing"}},
-        {"pwrite", {"writing"}},
-        {"fsync", {"syncing"}},
-        {"fstat", {"reading the status"}},
-        {"stat", {"reading the status"}},
-        {"lstat", {"looking up"}},
-        {"readlink", {"reading the link"}},
-        {"rename", {"renaming"}},
-        {"close", {"closing"}},
+        {"open", {"opening", "creating"}}, {"read", {"reading"}},
+        {"pread", {"reading", "copying"}}, {"write", {"writing"}},
+        {"pwrite", {"writing"}},           {"fsync", {"syncing"}},
+        {"fstat", {"reading the status"}}, {"stat", {"reading the status"}},
+        {"lstat", {"looking up"}},         {"readlink", {"reading the link"}},
+        {"rename", {"renaming"}},          {"close", {"closing"}},
         {"ftruncate", {"cutting"}},
     };
     const auto found = operations.find(call);
@@ -219,6 +330,10 @@ private slots:
                 }
                 Report->Counts = FaultInjection::Disarm();
                 Report->Fired = FaultInjection::Fired();
+                int logged = 0;
+                const FaultInjection::TEntry* log = FaultInjection::Log(&logged);
+                std::copy(log, log + logged, Report->Log);
+                Report->LogSize = logged;
                 return code;
             });
         };
@@ -237,6 +352,17 @@ private slots:
         const bool inPlace = snapshot().Info.st_ino == before.Info.st_ino;
         QCOMPARE(inPlace, extra == "hardlink" || folderMode == 0555 || fileOwner == "other");
         restoreFolder();
+        // The order of the writes, as a power cut at any call would find it:
+        // the new data synced before the rename, the folder after it; in
+        // place, the journal synced before the first write over the history
+        // and removed only once the history is synced. Where nothing can be
+        // written beside the file (a read-only folder) there is no such
+        // order to be had.
+        const QString problem = PowerCutProblem(Report->Log, Report->LogSize);
+        if (folderMode == 0555)
+            QVERIFY2(!problem.isEmpty(), "a read-only folder that a power cut cannot harm?");
+        else
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
         int points = 0;
         QStringList calls;
@@ -244,15 +370,51 @@ private slots:
             if (counts[call] > 0)
                 calls << QString("%1 %2").arg(FaultInjection::Name(call)).arg(counts[call]);
             for (int occurrence = 1; occurrence <= counts[call]; ++occurrence) {
-                for (int error : {EIO, ENOSPC, EINTR}) {
-                    const QString point = QString("%1 #%2 failing with %3")
-                                              .arg(FaultInjection::Name(call))
-                                              .arg(occurrence)
-                                              .arg(std::strerror(error));
+                for (int error : {EIO, ENOSPC, EINTR, FaultInjection::Kill}) {
+                    const bool kill = error == FaultInjection::Kill;
+                    // Where nothing beside the file can be written there is
+                    // no journal, and a kill amid the rewrite leaves a mix.
+                    if (kill && folderMode == 0555)
+                        continue;
+                    const QString point =
+                        QString("%1 #%2 %3")
+                            .arg(FaultInjection::Name(call))
+                            .arg(occurrence)
+                            .arg(kill ? QString("killed")
+                                      : QString("failing with ") + std::strerror(error));
                     const std::string path = setUp();
                     QVERIFY2(!path.empty(), qPrintable(point + ": cannot set up"));
                     const TFile start = snapshot();
                     *Report = {};
+                    if (kill) {
+                        // Killed at the call; then the next opening, which
+                        // puts back what a journal holds.
+                        const int killed =
+                            RunInChild([&] { return attempt(path, call, occurrence, error); });
+                        QVERIFY2(
+                            killed == FaultInjection::KilledStatus,
+                            qPrintable(point + ": not killed, killed " + QString::number(killed)));
+                        const int reopened = RunUnprivileged([&] {
+                            try {
+                                TTextFile file(path);
+                                file.Reset();
+                                file.Close();
+                            } catch (const EInOutError& e) {
+                                return e.ErrorCode;
+                            }
+                            return 0;
+                        });
+                        QVERIFY2(reopened == 0, qPrintable(point + ": the next opening fails, " +
+                                                           QString::number(reopened)));
+                        const TFile after = snapshot();
+                        restoreFolder();
+                        ++points;
+                        QVERIFY2(after.Content == start.Content || after.Content == expected,
+                                 qPrintable(point + ": the file is mangled"));
+                        QVERIFY2(!after.Entries.contains(".Historiazapasov.txt.journal"),
+                                 qPrintable(point + ": the journal is left"));
+                        continue;
+                    }
                     const int code = attempt(path, call, occurrence, error);
                     const TFile after = snapshot();
                     restoreFolder();

@@ -105,11 +105,13 @@ void TReplacement::Prepare(const std::string& target, const struct stat* old) {
         Drop();
 }
 
-bool TReplacement::Commit(std::string_view content, bool canFallBack) {
+bool TReplacement::Commit(const TContent& content, bool canFallBack) {
     // The data reach the disk before the rename makes them the file's: a
     // rename first could leave an empty file after a power cut.
-    std::string operation = "writing " + Quoted(Temp);
-    int err = WriteAll(Fd, content.data(), content.size());
+    const TWriteFailure failure = WriteContent(Fd, content);
+    int err = failure.Error;
+    std::string operation =
+        (failure.Reading ? "copying the kept lines into " : "writing ") + Quoted(Temp);
     if (err == 0 && Retry([&] { return ::fsync(Fd); }) != 0) {
         err = errno;
         operation = "syncing " + Quoted(Temp);

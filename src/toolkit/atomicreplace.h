@@ -1,8 +1,9 @@
 // Replacing a file by a temporary file beside it, complete and synced before the rename.
 #pragma once
 
+#include "toolkit/fileio.h"
+
 #include <string>
-#include <string_view>
 
 struct stat;
 
@@ -31,7 +32,7 @@ public:
     // over the target. Returns false where the replace turned out impossible
     // with the target untouched and `canFallBack`; otherwise a failure
     // throws EInOutError. The temporary file is gone either way.
-    bool Commit(std::string_view content, bool canFallBack);
+    bool Commit(const FileIo::TContent& content, bool canFallBack);
     // Removes the temporary file unless renamed; forgets the paths.
     void Reset() noexcept;
 

@@ -2,7 +2,9 @@
 
 #include "toolkit/sysutils.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -131,6 +133,55 @@ ssize_t ReadAt(int fd, char* data, std::size_t size, off_t offset) {
         done += static_cast<std::size_t>(n);
     }
     return static_cast<ssize_t>(done);
+}
+
+std::uint64_t SizeOf(const TContent& content) {
+    std::uint64_t size = 0;
+    for (const TPiece& piece : content)
+        size += piece.Size();
+    return size;
+}
+
+TWriteFailure CopyRange(int source, std::uint64_t from, int target, off_t to,
+                        std::uint64_t length) {
+    constexpr std::size_t ChunkSize = 64 * 1024;
+    std::vector<char> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(length, ChunkSize)));
+    while (length > 0) {
+        const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(length, ChunkSize));
+        const ssize_t n = ReadAt(source, chunk.data(), size, static_cast<off_t>(from));
+        if (n < 0)
+            return {errno, true};
+        // The range was there when it was read; a file cut since has lost it.
+        if (static_cast<std::size_t>(n) < size)
+            return {EIO, true};
+        if (const int err = WriteAll(target, chunk.data(), size, to))
+            return {err, false};
+        from += size;
+        if (to >= 0)
+            to += static_cast<off_t>(size);
+        length -= size;
+    }
+    return {};
+}
+
+TWriteFailure WriteContent(int fd, const TContent& content, off_t offset,
+                           const TRedirect& redirect) {
+    for (const TPiece& piece : content) {
+        if (piece.Source < 0) {
+            if (const int err = WriteAll(fd, piece.Bytes.data(), piece.Bytes.size(), offset))
+                return {err, false};
+        } else {
+            const bool moved = piece.Source == redirect.From;
+            const TWriteFailure failure =
+                CopyRange(moved ? redirect.To : piece.Source,
+                          piece.Offset + (moved ? redirect.Shift : 0), fd, offset, piece.Length);
+            if (failure.Error)
+                return failure;
+        }
+        if (offset >= 0)
+            offset += static_cast<off_t>(piece.Size());
+    }
+    return {};
 }
 
 std::string DirName(const std::string& path) {

@@ -3,7 +3,9 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -62,6 +64,43 @@ int WriteAll(int fd, const char* data, std::size_t size, off_t offset = -1);
 // Reads up to size bytes from offset; returns the count, short only at the
 // end of the file, or -1.
 ssize_t ReadAt(int fd, char* data, std::size_t size, off_t offset);
+
+// A file's new content, piece by piece: bytes given, or a range of bytes of
+// an open file, copied when the content is written.
+struct TPiece {
+    std::string Bytes;
+    int Source = -1;
+    std::uint64_t Offset = 0;
+    std::uint64_t Length = 0;
+    std::uint64_t Size() const { return Source < 0 ? Bytes.size() : Length; }
+};
+using TContent = std::vector<TPiece>;
+std::uint64_t SizeOf(const TContent& content);
+
+// Where the ranges of one source are read instead: the same bytes at
+// `Shift` further on in `To`.
+struct TRedirect {
+    int From = -1;
+    int To = -1;
+    std::uint64_t Shift = 0;
+};
+
+// How writing a content failed: the errno, and whether it was reading a
+// range (rather than writing) that failed.
+struct TWriteFailure {
+    int Error = 0;
+    bool Reading = false;
+};
+
+// Writes the content at `offset`, or where the descriptor stands when it is
+// negative. Ranges are copied through a buffer of bounded size, so a content
+// of any size costs little memory.
+TWriteFailure WriteContent(int fd, const TContent& content, off_t offset = -1,
+                           const TRedirect& redirect = {});
+
+// Copies `length` bytes at `from` in `source` to `to` in `target` through a
+// bounded buffer; a range shorter in the source is an error (EIO).
+TWriteFailure CopyRange(int source, std::uint64_t from, int target, off_t to, std::uint64_t length);
 
 std::string DirName(const std::string& path);
 std::string BaseName(const std::string& path);

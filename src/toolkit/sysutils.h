@@ -56,11 +56,25 @@ public:
     int ErrorCode;
 };
 
-// A failure after a file's new content is complete in its place, while
-// making it durable (syncing it or its folder): the content is written.
-class ENotDurable : public EInOutError {
+// A failure reported once a file's new content is in its place: what the
+// text says did not stop the write.
+class EWritten {
+public:
+    virtual ~EWritten() = default;
+};
+
+// A failure while making a file's new content durable (syncing it or its
+// folder), after the content is complete in its place.
+class ENotDurable : public EInOutError, public EWritten {
 public:
     using EInOutError::EInOutError;
+};
+
+// A file written with part of what it was to keep left out, past the
+// bounds of what is copied.
+class EKeptInPart : public Exception, public EWritten {
+public:
+    using Exception::Exception;
 };
 
 // A picture file that cannot be opened; the text names the file.

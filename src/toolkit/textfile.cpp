@@ -112,6 +112,9 @@ void TTextFile::TakeFrom(TTextFile& other) noexcept {
     Mode = std::exchange(other.Mode, TMode::Closed);
     Fd = std::exchange(other.Fd, -1);
     Buffer = std::exchange(other.Buffer, {});
+    Content = std::exchange(other.Content, {});
+    ReadLimit = std::exchange(other.ReadLimit, MaxReadBytes);
+    LimitReached = std::exchange(other.LimitReached, false);
     Pos = std::exchange(other.Pos, 0);
     BytesRead = std::exchange(other.BytesRead, 0);
     AtEnd = std::exchange(other.AtEnd, false);
@@ -122,10 +125,11 @@ void TTextFile::TakeFrom(TTextFile& other) noexcept {
     CreatedTarget = std::exchange(other.CreatedTarget, false);
 }
 
-void TTextFile::Reset() {
+void TTextFile::Reset(std::uint64_t readLimit) {
     if (IsOpen())
         Close();
     const bool trusted = FolderIsPlayers(DirName(FilePath));
+    ReplayJournal(trusted ? ResolveLinks(FilePath) : FilePath);
     // Without O_NONBLOCK, opening a FIFO would wait for a writer.
     const int fd =
         Open(FilePath, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (trusted ? 0 : O_NOFOLLOW));
@@ -161,6 +165,8 @@ void TTextFile::Reset() {
     Fd = fd;
     Mode = TMode::Input;
     Buffer.clear();
+    ReadLimit = readLimit;
+    LimitReached = false;
     Pos = 0;
     BytesRead = 0;
     AtEnd = false;
@@ -184,12 +190,17 @@ void TTextFile::RequireOutput() const {
 bool TTextFile::FillBuffer() {
     Buffer.clear();
     Pos = 0;
-    if (AtEnd || BytesRead >= MaxReadBytes) {
+    if (AtEnd || BytesRead >= ReadLimit) {
+        if (!AtEnd) {
+            struct stat st;
+            LimitReached = Retry([&] { return ::fstat(Fd, &st); }) != 0 ||
+                           static_cast<std::uint64_t>(st.st_size) > BytesRead;
+        }
         AtEnd = true;
         return false;
     }
     Buffer.resize(
-        static_cast<std::size_t>(std::min<std::uint64_t>(ChunkSize, MaxReadBytes - BytesRead)));
+        static_cast<std::size_t>(std::min<std::uint64_t>(ChunkSize, ReadLimit - BytesRead)));
     const ssize_t n = Retry([&] { return ::read(Fd, Buffer.data(), Buffer.size()); });
     if (n < 0) {
         const int err = errno;
@@ -246,12 +257,37 @@ std::string TTextFile::ReadLn() {
     return line;
 }
 
+TTextFile::TLine TTextFile::SkipLn() {
+    RequireInput();
+    TLine line;
+    if (!HaveByte())
+        return line;
+    line.Offset = BytesRead - (Buffer.size() - Pos);
+    while (HaveByte()) {
+        std::size_t end = Pos;
+        while (end < Buffer.size() && Buffer[end] != '\n' && Buffer[end] != '\r')
+            ++end;
+        const std::uint64_t length = end - Pos;
+        const std::uint64_t take = std::min(length, MaxCopyLineLength - line.Length);
+        line.Cut = line.Cut || take < length;
+        line.Length += take;
+        if (end < Buffer.size()) {
+            Pos = end + 1;
+            SkipLf = Buffer[end] == '\r';
+            break;
+        }
+        Pos = end;
+    }
+    return line;
+}
+
 void TTextFile::Rewrite() {
     if (IsOpen())
         Close();
 
     const bool trusted = FolderIsPlayers(DirName(FilePath));
     const std::string target = trusted ? ResolveLinks(FilePath) : FilePath;
+    ReplayJournal(target);
     const std::string base = BaseName(target);
     if (base.empty() || base == "." || base == "..")
         Fail(target.empty() ? FileNotFound : AccessDenied);
@@ -289,7 +325,7 @@ void TTextFile::Rewrite() {
 
     Fd = fd;
     Mode = TMode::Output;
-    Buffer.clear();
+    Content.clear();
     TargetPath = target;
     CanRestore = readable;
     try {
@@ -302,8 +338,23 @@ void TTextFile::Rewrite() {
 
 void TTextFile::WriteLn(std::string_view line) {
     RequireOutput();
-    Buffer.append(line);
-    Buffer.append("\r\n");
+    if (Content.empty() || Content.back().Source >= 0)
+        Content.emplace_back();
+    Content.back().Bytes.append(line);
+    Content.back().Bytes.append("\r\n");
+}
+
+void TTextFile::CopyLn(const TTextFile& reader, const TLine& line) {
+    RequireOutput();
+    reader.RequireInput();
+    if (line.Length > 0) {
+        TPiece piece;
+        piece.Source = reader.Fd;
+        piece.Offset = line.Offset;
+        piece.Length = line.Length;
+        Content.push_back(std::move(piece));
+    }
+    WriteLn({});
 }
 
 void TTextFile::Close() {
@@ -316,7 +367,7 @@ void TTextFile::Close() {
     if (Replacement.Ready()) {
         bool replaced = false;
         try {
-            replaced = Replacement.Commit(Buffer, Fd >= 0);
+            replaced = Replacement.Commit(Content, Fd >= 0);
         } catch (...) {
             Release();
             throw;
@@ -347,7 +398,7 @@ void TTextFile::CommitInPlace() {
     }
     bool synced = false;
     try {
-        synced = RewriteInPlace(Fd, TargetPath, Buffer, CanRestore && !CreatedTarget);
+        synced = RewriteInPlace(Fd, TargetPath, Content, CanRestore && !CreatedTarget);
     } catch (...) {
         AbandonOutput();
         throw;
@@ -385,6 +436,10 @@ void TTextFile::Release() noexcept {
     Mode = TMode::Closed;
     Buffer.clear();
     Buffer.shrink_to_fit();
+    Content.clear();
+    Content.shrink_to_fit();
+    ReadLimit = MaxReadBytes;
+    LimitReached = false;
     Pos = 0;
     BytesRead = 0;
     AtEnd = false;

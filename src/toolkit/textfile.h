@@ -2,6 +2,7 @@
 #pragma once
 
 #include "toolkit/atomicreplace.h"
+#include "toolkit/fileio.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +43,18 @@ class TTextFile {
 public:
     static constexpr std::size_t MaxLineLength = 4096;
     static constexpr std::uint64_t MaxReadBytes = 1 << 20;
+    // The bounds of copying lines whole (SkipLn, CopyLn): a line the player's
+    // file can plausibly hold, and the part of a file that is read for it.
+    static constexpr std::uint64_t MaxCopyLineLength = 16 << 20;
+    static constexpr std::uint64_t MaxCopyBytes = 64 << 20;
+
+    // Where a line lies in the file: its bytes without the terminator.
+    struct TLine {
+        std::uint64_t Offset = 0;
+        std::uint64_t Length = 0;
+        // The line is longer than MaxCopyLineLength; the rest is not in it.
+        bool Cut = false;
+    };
 
     explicit TTextFile(std::string path);
     // Closes a reader; a writer that was not closed is abandoned, leaving the
@@ -54,8 +67,11 @@ public:
     TTextFile& operator=(TTextFile&& other) noexcept;
 
     // Opens an existing file for reading; never creates one. An open file is
-    // closed first, as by Close.
-    void Reset();
+    // closed first, as by Close. No more than `readLimit` bytes of it are
+    // read (MaxReadBytes, or MaxCopyBytes for copying lines). A rollback
+    // journal that an interrupted in-place rewrite left beside the file is
+    // put back first.
+    void Reset(std::uint64_t readLimit = MaxReadBytes);
     // True when no further line can be read. A terminator at the very end of
     // the file does not start another, empty line.
     bool Eof();
@@ -64,6 +80,13 @@ public:
     // where that would split a UTF-8 sequence, before it. Returns an empty
     // string at the end of the file.
     std::string ReadLn();
+    // Passes over the next line as ReadLn would read it, but up to
+    // MaxCopyLineLength bytes, keeping none of it in memory: where it lies,
+    // for CopyLn.
+    TLine SkipLn();
+    // Whether the end of the file was not reached because the read limit
+    // was.
+    bool CutShort() const { return LimitReached; }
 
     // Opens for writing with the content replaced on Close. A file that
     // exists must itself be writable. A symbolic link keeps pointing at its
@@ -73,6 +96,10 @@ public:
     void Rewrite();
     // Appends the line and CR LF; the content is written by Close.
     void WriteLn(std::string_view line);
+    // Appends the bytes of a line that `reader`, open for reading until this
+    // writer is closed, passed over, and CR LF. Close copies them through a
+    // small buffer, so a long line costs no memory.
+    void CopyLn(const TTextFile& reader, const TLine& line);
 
     // Ends reading, or commits what was written. If the new content cannot
     // be stored completely, the target keeps its old content. A failure to
@@ -104,8 +131,12 @@ private:
     // a target that does not exist yet.
     int Fd = -1;
     // Input: bytes read ahead, with Pos the first unread one.
-    // Output: the whole new content.
     std::string Buffer;
+    // Output: the whole new content, its copied lines as ranges.
+    FileIo::TContent Content;
+    // Input: the bytes of the file read at most, and whether there was more.
+    std::uint64_t ReadLimit = MaxReadBytes;
+    bool LimitReached = false;
     std::size_t Pos = 0;
     std::uint64_t BytesRead = 0;
     bool AtEnd = false;
