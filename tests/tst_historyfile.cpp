@@ -1,3 +1,4 @@
+#include "childprocess.h"
 #include "historyfiles.h"
 #include "visibleskip.h"
 
