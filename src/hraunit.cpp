@@ -277,11 +277,10 @@ void THra::NAJDI_NTICE(int POCETNTIC) {
 void THra::ODSTRAN_GRAVITACIA(int IZ, int IK, int JZ, int JK, int N, int CISNTICE) {
     const TRun run{IZ, IK, JZ, JK, N};
     WAIT(400);
-    // The stone type is read before the run's cells are emptied.
-    OBODUJ(RunLength(run), POLE[IZ][JZ], CISNTICE);
-    ClearRun(POLE, run);
-    VYKRESLIPOLE();
-    FallIntoRun(POLE, run);
+    RemoveRun(POLE, run, [&](int TYP) {
+        OBODUJ(RunLength(run), TYP, CISNTICE);
+        VYKRESLIPOLE();
+    });
     WAIT(400);
     VYKRESLIPOLE();
 }

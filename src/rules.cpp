@@ -129,6 +129,15 @@ void FallIntoRun(TPole& board, const TRun& run) {
     }
 }
 
+int RemoveRun(TPole& board, const TRun& run, const std::function<void(int type)>& cleared) {
+    const int type = board[run.IZ][run.JZ];
+    ClearRun(board, run);
+    if (cleared)
+        cleared(type);
+    FallIntoRun(board, run);
+    return type;
+}
+
 namespace {
 int DropIntoColumn(TPole& board, int column, int type) {
     if (!ColumnFull(board, column)) {
@@ -192,8 +201,6 @@ int ResolveRuns(TPole& board) {
         const std::optional<TRun> run = FirstRun(board);
         if (!run)
             return points;
-        points += RunPoints(RunLength(*run), board[run->IZ][run->JZ], depth);
-        ClearRun(board, *run);
-        FallIntoRun(board, *run);
+        points += RunPoints(RunLength(*run), RemoveRun(board, *run), depth);
     }
 }

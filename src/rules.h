@@ -104,6 +104,11 @@ void ClearRun(TPole& board, const TRun& run);
 // vertical run the stones fall by its length; above a horizontal one each
 // column, empty cells included, moves down one row.
 void FallIntoRun(TPole& board, const TRun& run);
+// Removes one run: its cells are emptied, then the stones above fall into
+// them. `cleared`, when given, is called between the two with the type of
+// the run's stones, read before its cells were emptied; the game scores and
+// shows the run there. Returns that type.
+int RemoveRun(TPole& board, const TRun& run, const std::function<void(int type)>& cleared = {});
 
 // The stages of a push into a row at which the game shows what has happened;
 // the push itself neither draws nor waits.

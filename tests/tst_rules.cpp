@@ -336,36 +336,58 @@ private slots:
         QTest::addColumn<TRun>("run");
         QTest::addColumn<std::string>("cleared");
         QTest::addColumn<std::string>("fallen");
+        QTest::addColumn<int>("type");
         QTest::newRow("row 0 only empties")
             << Cells("333../124.5/56120/04261/21534") << TRun{0, 0, 0, 2, 3}
-            << Cells("...../124.5/56120/04261/21534") << Cells("...../124.5/56120/04261/21534");
+            << Cells("...../124.5/56120/04261/21534") << Cells("...../124.5/56120/04261/21534")
+            << 3;
         QTest::newRow("column rows 0 to 2 only empties")
             << Cells("1.234/1.345/1.456/2.561/3.612") << TRun{0, 2, 0, 0, 3}
-            << Cells("..234/..345/..456/2.561/3.612") << Cells("..234/..345/..456/2.561/3.612");
+            << Cells("..234/..345/..456/2.561/3.612") << Cells("..234/..345/..456/2.561/3.612")
+            << 1;
         QTest::newRow("column rows 2 to 4 under two stones")
             << Cells("15234/26345/30456/40561/50612") << TRun{2, 4, 1, 1, 3}
-            << Cells("15234/26345/3.456/4.561/5.612") << Cells("1.234/2.345/3.456/45561/56612");
+            << Cells("15234/26345/3.456/4.561/5.612") << Cells("1.234/2.345/3.456/45561/56612")
+            << 0;
         QTest::newRow("column of four falls the stone by 4")
             << Cells("12340/23561/34502/46513/01524") << TRun{1, 4, 2, 2, 4}
-            << Cells("12340/23.61/34.02/46.13/01.24") << Cells("12.40/23.61/34.02/46.13/01324");
+            << Cells("12340/23.61/34.02/46.13/01.24") << Cells("12.40/23.61/34.02/46.13/01324")
+            << 5;
         QTest::newRow("row run, columns fall one row")
             << Cells("...../...../41536/15364/32222") << TRun{4, 4, 1, 4, 4}
-            << Cells("...../...../41536/15364/3....") << Cells("...../...../4..../11536/35364");
+            << Cells("...../...../41536/15364/3....") << Cells("...../...../4..../11536/35364")
+            << 2;
         // Not a settled board: the empty cells above the run move down too.
         QTest::newRow("row run shifts empty cells too")
             << Cells("3..../...../2..../.4.../11156") << TRun{4, 4, 0, 2, 3}
-            << Cells("3..../...../2..../.4.../...56") << Cells("...../3..../...../2..../.4.56");
+            << Cells("3..../...../2..../.4.../...56") << Cells("...../3..../...../2..../.4.56")
+            << 1;
     }
     void runClearedAndFilled() {
         QFETCH(std::string, board);
         QFETCH(TRun, run);
         QFETCH(std::string, cleared);
         QFETCH(std::string, fallen);
+        QFETCH(int, type);
         TBoard b = ParseBoard(board);
         ClearRun(b, run);
         QCOMPARE(FormatBoard(b), cleared);
         FallIntoRun(b, run);
         QCOMPARE(FormatBoard(b), fallen);
+        // The same as one removal, whose step between sees the emptied cells
+        // and the type they held.
+        TBoard removed = ParseBoard(board);
+        std::string atClearing;
+        int typeSeen = -1;
+        QCOMPARE(RemoveRun(removed, run,
+                           [&](int t) {
+                               atClearing = FormatBoard(removed);
+                               typeSeen = t;
+                           }),
+                 type);
+        QCOMPARE(atClearing, cleared);
+        QCOMPARE(typeSeen, type);
+        QCOMPARE(FormatBoard(removed), fallen);
     }
 
     // The stages of a row push that the game draws and pauses at: what the
