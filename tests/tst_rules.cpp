@@ -426,6 +426,12 @@ private slots:
             {"gap found, none out: ...../...../...../4..../12...",
              "stone in, none out: ...../...../...../4...5/12...", "fall of column 4",
              "stone fallen, none out: ...../...../...../4..../12..5"});
+        // Not a settled board: the stone moved into the gap has a stone
+        // below it, the stone itself has none.
+        row("slot 10, only the stone falls", 10, 3, ".1234 5.... ..... ..... .....",
+            {"gap found, none out: .1234/5..../...../...../.....",
+             "stone in, none out: 12343/5..../...../...../.....", "fall of column 4",
+             "stone fallen, none out: 1234./5..../...../...../....3"});
         // Not a settled board: both the stone moved into the gap and the
         // stone itself fall, one after the other.
         row("slot 10, two falls", 10, 3, ".1234 ..... ..... ..... .....",
