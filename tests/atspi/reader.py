@@ -4,7 +4,6 @@ session bus, with the accessibility switch on as a screen reader turns it on.
 As a program:
     reader.py enable              turn accessibility on for programs started after
     reader.py press ITEM...       choose the game's menu items, one after the other
-    reader.py showing             print the title and size of each shown window
 """
 
 import sys
@@ -93,10 +92,6 @@ def main(argv):
             app = application()
             for item in argv[2:]:
                 press(app, item)
-        elif command == "showing":
-            for frame in frames(application()):
-                size = frame.get_size()
-                print(f"{frame.get_name()}\t{size.x}\t{size.y}")
         else:
             print(__doc__, file=sys.stderr)
             return 2
