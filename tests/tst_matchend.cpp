@@ -2,6 +2,7 @@
 
 #include "toolkit/canvas.h"
 #include "toolkit/picturesahead.h"
+#include "toolkit/textfile.h"
 #include "toolkit/tlabel.h"
 
 #include <QFile>
@@ -355,6 +356,29 @@ private slots:
         QCOMPARE(HRA1->TAHLIMIT, 5);
         QVERIFY(Form1->Timer2->Enabled());
         QCOMPARE(Form1->Label5->text(), QString("5"));
+    }
+
+    // A history written but for an earlier line past the copying bound: the
+    // winner is announced, as the match is recorded, and then the box says
+    // what was left out.
+    void historyWrittenInPartStillAnnouncesTheWinner() {
+        TGameDir dir;
+        TForms forms;
+        dir.Write(HistoryName, QByteArray(TTextFile::MaxCopyLineLength + 1, 'x') + "\r\n");
+        SetUpMove(true, 230, 0);
+        TBoxWatcher watcher(forms);
+        HRA1->NASTAVKAMEN(7);
+        Form1->Image1Click();
+        Form1->Timer1Timer();
+        Form1->Timer1Timer();
+        QTimer::singleShot(0, Form1, [] { Form1->Timer1Timer(); });
+        QTRY_COMPARE(watcher.Boxes.size(), std::size_t(2));
+        QVERIFY(watcher.Boxes[0].Text.startsWith("Vyhral "));
+        QVERIFY2(
+            watcher.Boxes[1].Text.contains("is written, but an earlier line longer than 16 MiB"),
+            qPrintable(watcher.Boxes[1].Text));
+        QVERIFY(dir.Read(HistoryName).startsWith(Form1->Label3->text().toUtf8() + " 300:0 "));
+        QVERIFY(HRA1->KONIEC);
     }
 
     // The history file is gone when the match ends: the error is reported,
