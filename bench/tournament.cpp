@@ -1,16 +1,24 @@
-// The computer opponent's strength and speed, headless: whole matches by the
-// game's rules between the computer and a player that always takes the most
-// points at once, at each winning difference, and the time of every decision
-// the computer makes in them.
+// The computer opponent's levels, headless: whole matches by the game's rules
+// between every level and a player that always takes the most points at
+// once, and between every two levels, at each winning difference, and the
+// processor time of every decision the levels make in them.
 //
-//   build/check/bench/tarvelo_tournament [--matches N] [--seed S] [--check-budgets]
+//   build/check/bench/tarvelo_tournament [--matches N] [--seed S] [--threads T]
+//                                        [--pairing A-B]... [--check-budgets]
 //
-// N matches at each difference (default 1000), who moves first drawn at
-// random for each match. Budgets: the computer wins at least 70 % of the
-// matches at every difference, and no decision takes more than 20 ms of the
-// thread's processor time. The wall-clock times are reported beside them: on
-// a loaded machine a decision that the scheduler interrupts takes longer on
-// the clock than its own work.
+// N matches a pairing at each difference (default 1000); the two players
+// move first in turn, match by match, so that the first mover's advantage
+// falls to each alike. Each match has generators of its own, made from the
+// seed, the pairing, the difference and the match's number, so the matches
+// are the same however many threads play them; only the strong level's
+// deepest search can differ, when its time runs out. --pairing plays only
+// the pairings named (greedy, easy, normal, strong; e.g. strong-normal).
+//
+// Budgets (--check-budgets makes the exit status 1 when one is missed):
+// strong wins at least 70 % against normal at 400 and 65 % at 300, normal at
+// least 90 % against greedy and easy at most 60 % against greedy at every
+// difference, and no strong decision takes more than 20 ms of its thread's
+// processor time.
 
 #include "choice.h"
 #include "rules.h"
@@ -18,20 +26,53 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
-constexpr double WinBudget = 0.70;
 constexpr double DecisionBudgetMs = 20.0;
 // A match that lasts this long is counted as drawn; none has come near it.
 constexpr int MoveCap = 5000;
+constexpr int Differences[] = {200, 300, 400};
+
+enum class TPlayer { Greedy, Easy, Normal, Strong };
+constexpr TPlayer Players[] = {TPlayer::Greedy, TPlayer::Easy, TPlayer::Normal, TPlayer::Strong};
+
+const char* NameOf(TPlayer player) {
+    switch (player) {
+    case TPlayer::Greedy:
+        return "greedy";
+    case TPlayer::Easy:
+        return "easy";
+    case TPlayer::Normal:
+        return "normal";
+    case TPlayer::Strong:
+        return "strong";
+    }
+    return "?";
+}
+
+struct TPairing {
+    TPlayer A;
+    TPlayer B;
+};
+
+// Every level against greedy, then every two levels.
+const std::vector<TPairing> AllPairings = {
+    {TPlayer::Easy, TPlayer::Greedy},   {TPlayer::Normal, TPlayer::Greedy},
+    {TPlayer::Strong, TPlayer::Greedy}, {TPlayer::Normal, TPlayer::Easy},
+    {TPlayer::Strong, TPlayer::Easy},   {TPlayer::Strong, TPlayer::Normal}};
 
 // A new board as the game makes one: random stones until no three are equal
 // in a line.
@@ -51,73 +92,113 @@ int MovePoints(TPole& board, int slot, int type) {
     return ResolveRuns(board);
 }
 
-// The opponent: the slot of the most points at once, ties drawn at random.
-int GreedySlot(const TPole& board, int type, std::mt19937& random) {
-    int best = -1;
-    int tied = 0;
-    int chosen = 0;
-    for (int slot = 0; slot < 15; ++slot) {
-        TPole after = board;
-        const int points = MovePoints(after, slot, type);
-        if (points > best) {
-            best = points;
-            tied = 0;
-        }
-        if (points == best && std::uniform_int_distribution<int>(0, tied++)(random) == 0)
-            chosen = slot;
-    }
-    return chosen;
-}
-
 double ThreadMs() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-struct TResults {
-    int Matches = 0;
-    int Wins = 0;
-    int Losses = 0;
-    int Drawn = 0;
-    long Moves = 0;
-    std::vector<double> DecisionMs;
-    std::vector<double> DecisionWallMs;
+struct TDecisions {
+    std::vector<double> Cpu;
+    std::vector<double> Wall;
+    long Strong = 0;
+    long StrongDeepest = 0; // finished three moves deep
+
+    void Add(const TDecisions& other) {
+        Cpu.insert(Cpu.end(), other.Cpu.begin(), other.Cpu.end());
+        Wall.insert(Wall.end(), other.Wall.begin(), other.Wall.end());
+        Strong += other.Strong;
+        StrongDeepest += other.StrongDeepest;
+    }
 };
 
-void PlayMatch(int difference, std::mt19937& game, std::mt19937& computerRandom,
-               std::mt19937& greedyRandom, TResults& results) {
+struct TTally {
+    int Matches = 0;
+    int WinsA = 0;
+    int WinsB = 0;
+    int Drawn = 0;
+    int FirstMoverWins = 0;
+    long Moves = 0;
+    TDecisions DecisionsA;
+    TDecisions DecisionsB;
+};
+
+int Decide(TPlayer player, const TPosition& position, std::mt19937& random, TDecisions& decisions) {
+    if (player == TPlayer::Greedy) {
+        int best = -1;
+        int tied = 0;
+        int chosen = 0;
+        for (int slot = 0; slot < 15; ++slot) {
+            TPole after = position.Board;
+            const int points = MovePoints(after, slot, position.Stone);
+            if (points > best) {
+                best = points;
+                tied = 0;
+            }
+            if (points == best && std::uniform_int_distribution<int>(0, tied++)(random) == 0)
+                chosen = slot;
+        }
+        return chosen;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const double startCpu = ThreadMs();
+    int slot = 0;
+    if (player == TPlayer::Strong) {
+        const TStrongChoice choice = StrongSlot(position, random);
+        slot = choice.Slot;
+        ++decisions.Strong;
+        decisions.StrongDeepest += choice.Depth == 3;
+    } else {
+        slot =
+            ChooseSlot(player == TPlayer::Easy ? TLevel::Easy : TLevel::Normal, position, random);
+    }
+    decisions.Cpu.push_back(ThreadMs() - startCpu);
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    decisions.Wall.push_back(took.count());
+    return slot;
+}
+
+void PlayMatch(const TPairing& pairing, int difference, int number, unsigned seed, TTally& tally) {
+    std::seed_seq seeds{seed, static_cast<unsigned>(pairing.A), static_cast<unsigned>(pairing.B),
+                        static_cast<unsigned>(difference), static_cast<unsigned>(number)};
+    std::mt19937 game(seeds);
+    std::mt19937 randomA(game());
+    std::mt19937 randomB(game());
     TPole board = NewBoard(game);
     std::uniform_int_distribution<int> stone(0, 6);
-    bool computerOnMove = std::uniform_int_distribution<int>(0, 1)(game) == 0;
-    int computerPoints = 0;
-    int greedyPoints = 0;
-    ++results.Matches;
+    const bool aFirst = number % 2 == 0;
+    bool aOnMove = aFirst;
+    int pointsA = 0;
+    int pointsB = 0;
+    ++tally.Matches;
     for (int move = 0; move < MoveCap; ++move) {
         const int type = stone(game);
-        int slot = 0;
-        if (computerOnMove) {
-            const auto start = std::chrono::steady_clock::now();
-            const double startCpu = ThreadMs();
-            slot = ChooseSlot({board, type, computerPoints - greedyPoints, difference},
-                              computerRandom);
-            results.DecisionMs.push_back(ThreadMs() - startCpu);
-            const std::chrono::duration<double, std::milli> took =
-                std::chrono::steady_clock::now() - start;
-            results.DecisionWallMs.push_back(took.count());
-        } else {
-            slot = GreedySlot(board, type, greedyRandom);
-        }
-        const int points = MovePoints(board, slot, type);
-        (computerOnMove ? computerPoints : greedyPoints) += points;
-        ++results.Moves;
-        if (std::abs(computerPoints - greedyPoints) >= difference) {
-            ++(computerPoints > greedyPoints ? results.Wins : results.Losses);
+        const int slot = aOnMove ? Decide(pairing.A, {board, type, pointsA - pointsB, difference},
+                                          randomA, tally.DecisionsA)
+                                 : Decide(pairing.B, {board, type, pointsB - pointsA, difference},
+                                          randomB, tally.DecisionsB);
+        (aOnMove ? pointsA : pointsB) += MovePoints(board, slot, type);
+        ++tally.Moves;
+        if (std::abs(pointsA - pointsB) >= difference) {
+            const bool aWon = pointsA > pointsB;
+            ++(aWon ? tally.WinsA : tally.WinsB);
+            tally.FirstMoverWins += aWon == aFirst;
             return;
         }
-        computerOnMove = !computerOnMove;
+        aOnMove = !aOnMove;
     }
-    ++results.Drawn;
+    ++tally.Drawn;
+}
+
+// Wilson's 95 % interval of a share, in per cent.
+void Interval(int wins, int matches, double& low, double& high) {
+    const double n = std::max(1, matches);
+    const double p = wins / n;
+    const double z = 1.959964;
+    const double centre = (p + z * z / (2 * n)) / (1 + z * z / n);
+    const double half = z * std::sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / (1 + z * z / n);
+    low = 100 * (centre - half);
+    high = 100 * (centre + half);
 }
 
 double Percentile(std::vector<double> values, double fraction) {
@@ -128,58 +209,171 @@ double Percentile(std::vector<double> values, double fraction) {
     return values[at];
 }
 
+double Mean(const std::vector<double>& values) {
+    double sum = 0;
+    for (const double value : values)
+        sum += value;
+    return sum / static_cast<double>(std::max<std::size_t>(1, values.size()));
+}
+
+bool ParsePairing(const char* text, TPairing& pairing) {
+    const char* dash = std::strchr(text, '-');
+    if (!dash)
+        return false;
+    const std::string a(text, dash);
+    const std::string b(dash + 1);
+    for (const TPairing& known : AllPairings)
+        for (const bool swapped : {false, true}) {
+            const TPairing p = swapped ? TPairing{known.B, known.A} : known;
+            if (a == NameOf(p.A) && b == NameOf(p.B)) {
+                pairing = known;
+                return true;
+            }
+        }
+    return false;
+}
+
+double LoadAverage() {
+    double load = -1;
+    if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf", &load) != 1)
+            load = -1;
+        std::fclose(file);
+    }
+    return load;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     int matches = 1000;
     unsigned seed = 20261221;
+    int threads = 4;
     bool checkBudgets = false;
+    std::vector<TPairing> pairings;
     for (int i = 1; i < argc; ++i) {
+        TPairing pairing{};
         if (std::strcmp(argv[i], "--matches") == 0 && i + 1 < argc)
-            matches = std::atoi(argv[++i]);
+            matches = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
             seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
-        else if (std::strcmp(argv[i], "--check-budgets") == 0)
+        else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc)
+            threads = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--pairing") == 0 && i + 1 < argc &&
+                 ParsePairing(argv[i + 1], pairing)) {
+            pairings.push_back(pairing);
+            ++i;
+        } else if (std::strcmp(argv[i], "--check-budgets") == 0)
             checkBudgets = true;
         else {
-            std::fprintf(stderr, "usage: %s [--matches N] [--seed S] [--check-budgets]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--matches N] [--seed S] [--threads T] [--pairing A-B]... "
+                         "[--check-budgets]\n",
+                         argv[0]);
             return 2;
         }
     }
+    if (pairings.empty())
+        pairings = AllPairings;
+
+    // Every match of every pairing and difference, handed out to the threads
+    // one at a time.
+    struct TJob {
+        std::size_t Pairing;
+        int Difference;
+    };
+    std::vector<TJob> jobs;
+    for (std::size_t p = 0; p < pairings.size(); ++p)
+        for (const int difference : Differences)
+            jobs.push_back({p, difference});
+    std::vector<TTally> tallies(jobs.size());
+    std::mutex merging;
+    std::atomic<long> next{0};
+    const double loadBefore = LoadAverage();
+    const auto started = std::chrono::steady_clock::now();
+    {
+        std::vector<std::jthread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([&] {
+                std::vector<TTally> own(jobs.size());
+                for (long k; (k = next++) < static_cast<long>(jobs.size()) * matches;) {
+                    const std::size_t job = static_cast<std::size_t>(k / matches);
+                    PlayMatch(pairings[jobs[job].Pairing], jobs[job].Difference,
+                              static_cast<int>(k % matches), seed, own[job]);
+                }
+                const std::lock_guard lock(merging);
+                for (std::size_t j = 0; j < jobs.size(); ++j) {
+                    TTally& into = tallies[j];
+                    into.Matches += own[j].Matches;
+                    into.WinsA += own[j].WinsA;
+                    into.WinsB += own[j].WinsB;
+                    into.Drawn += own[j].Drawn;
+                    into.FirstMoverWins += own[j].FirstMoverWins;
+                    into.Moves += own[j].Moves;
+                    into.DecisionsA.Add(own[j].DecisionsA);
+                    into.DecisionsB.Add(own[j].DecisionsB);
+                }
+            });
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
 
     bool withinBudgets = true;
-    std::vector<double> cpu;
-    std::vector<double> wall;
-    std::printf("Decision times: processor time of the thread (cpu) and wall clock (wall), ms.\n");
-    std::printf("%-10s %7s %5s %5s %5s %7s %11s %8s %8s %8s %8s\n", "difference", "matches", "won",
-                "lost", "drawn", "won %", "moves/match", "cpu mean", "cpu max", "wall p99",
-                "wall max");
-    for (const int difference : {200, 300, 400}) {
-        std::mt19937 game(seed + static_cast<unsigned>(difference));
-        std::mt19937 computerRandom(seed * 3 + static_cast<unsigned>(difference));
-        std::mt19937 greedyRandom(seed * 7 + static_cast<unsigned>(difference));
-        TResults results;
-        for (int m = 0; m < matches; ++m)
-            PlayMatch(difference, game, computerRandom, greedyRandom, results);
-        const double won = 100.0 * results.Wins / std::max(1, results.Matches);
-        double mean = 0;
-        for (const double ms : results.DecisionMs)
-            mean += ms;
-        mean /= static_cast<double>(std::max<std::size_t>(1, results.DecisionMs.size()));
-        const double max = Percentile(results.DecisionMs, 1.0);
-        std::printf("%-10d %7d %5d %5d %5d %6.1f%% %11.1f %8.3f %8.3f %8.3f %8.3f\n", difference,
-                    results.Matches, results.Wins, results.Losses, results.Drawn, won,
-                    static_cast<double>(results.Moves) / std::max(1, results.Matches), mean, max,
-                    Percentile(results.DecisionWallMs, 0.99),
-                    Percentile(results.DecisionWallMs, 1.0));
-        if (won < 100.0 * WinBudget || max > DecisionBudgetMs)
+    std::map<TPlayer, TDecisions> byPlayer;
+    std::printf("%d matches a pairing at each difference, first mover alternating; seed %u, %d "
+                "threads, %.0f s; load average %.1f before, %.1f after, on %u processors.\n\n",
+                matches, seed, threads, took.count(), loadBefore, LoadAverage(),
+                std::thread::hardware_concurrency());
+    std::printf("%-16s %5s %7s %15s %6s %9s %6s\n", "pairing A-B", "diff", "A won %",
+                "95 % interval", "drawn", "1st won %", "moves");
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        const TPairing& pairing = pairings[jobs[j].Pairing];
+        const int difference = jobs[j].Difference;
+        const TTally& tally = tallies[j];
+        double low = 0;
+        double high = 0;
+        Interval(tally.WinsA, tally.Matches, low, high);
+        const double won = 100.0 * tally.WinsA / std::max(1, tally.Matches);
+        const std::string name = std::string(NameOf(pairing.A)) + "-" + NameOf(pairing.B);
+        std::printf("%-16s %5d %7.1f %6.1f - %6.1f %6d %9.1f %6.1f\n", name.c_str(), difference,
+                    won, low, high, tally.Drawn,
+                    100.0 * tally.FirstMoverWins / std::max(1, tally.Matches - tally.Drawn),
+                    static_cast<double>(tally.Moves) / std::max(1, tally.Matches));
+        const auto is = [&](TPlayer a, TPlayer b) { return pairing.A == a && pairing.B == b; };
+        if (is(TPlayer::Strong, TPlayer::Normal) && difference == 400 && won < 70)
             withinBudgets = false;
-        cpu.insert(cpu.end(), results.DecisionMs.begin(), results.DecisionMs.end());
-        wall.insert(wall.end(), results.DecisionWallMs.begin(), results.DecisionWallMs.end());
+        if (is(TPlayer::Strong, TPlayer::Normal) && difference == 300 && won < 65)
+            withinBudgets = false;
+        if (is(TPlayer::Normal, TPlayer::Greedy) && won < 90)
+            withinBudgets = false;
+        if (is(TPlayer::Easy, TPlayer::Greedy) && won > 60)
+            withinBudgets = false;
+        byPlayer[pairing.A].Add(tally.DecisionsA);
+        byPlayer[pairing.B].Add(tally.DecisionsB);
     }
-    std::printf("\n%zu decisions: cpu max %.3f ms (budget %.0f ms), wall max %.3f ms\n", cpu.size(),
-                Percentile(cpu, 1.0), DecisionBudgetMs, Percentile(wall, 1.0));
-    std::printf("budgets (won at least %.0f %% at every difference, cpu max within %.0f ms): %s\n",
-                100.0 * WinBudget, DecisionBudgetMs, withinBudgets ? "PASS" : "FAIL");
+    std::printf("\nDecision times, ms: processor time of the deciding thread (cpu) and wall "
+                "clock (wall).\n");
+    std::printf("%-8s %10s %9s %9s %9s %9s %9s\n", "level", "decisions", "cpu mean", "cpu p99",
+                "cpu max", "wall p99", "wall max");
+    for (const TPlayer player : Players) {
+        const auto found = byPlayer.find(player);
+        if (player == TPlayer::Greedy || found == byPlayer.end())
+            continue;
+        const TDecisions& d = found->second;
+        std::printf("%-8s %10zu %9.3f %9.3f %9.3f %9.3f %9.3f\n", NameOf(player), d.Cpu.size(),
+                    Mean(d.Cpu), Percentile(d.Cpu, 0.99), Percentile(d.Cpu, 1.0),
+                    Percentile(d.Wall, 0.99), Percentile(d.Wall, 1.0));
+        if (player == TPlayer::Strong) {
+            std::printf("         strong: three moves deep in %.2f %% of its decisions, two "
+                        "moves deep in the rest\n",
+                        100.0 * static_cast<double>(d.StrongDeepest) /
+                            static_cast<double>(std::max(1L, d.Strong)));
+            if (Percentile(d.Cpu, 1.0) > DecisionBudgetMs)
+                withinBudgets = false;
+        }
+    }
+    std::printf("\nbudgets (strong-normal at least 70 %% at 400 and 65 %% at 300, normal-greedy "
+                "at least 90 %%, easy-greedy at most 60 %%, strong decisions within %.0f ms of "
+                "cpu): %s\n",
+                DecisionBudgetMs, withinBudgets ? "PASS" : "FAIL");
     return checkBudgets && !withinBudgets ? 1 : 0;
 }

@@ -66,10 +66,13 @@ qt_add_resources(tarvelo_windows layouts PREFIX / BASE assets FILES
     assets/ikona.png assets/ikona-16.png assets/ikona-32.png assets/ikona-48.png
     assets/ikona-128.png assets/ikona-256.png)
 
-# The computer opponent, in the place of player 2.
-add_library(tarvelo_computer STATIC src/computer.cpp)
-target_link_libraries(tarvelo_computer PUBLIC tarvelo_windows
-                      PRIVATE tarvelo_choice tarvelo_warnings)
+# The computer opponent, in the place of player 2, and the command line that
+# asks for it.
+add_library(tarvelo_computer STATIC src/computer.cpp src/options.cpp)
+target_link_libraries(tarvelo_computer PUBLIC tarvelo_windows tarvelo_choice
+                      PRIVATE tarvelo_warnings)
+# --version prints it; the program's entry is built into more than one binary.
+target_compile_definitions(tarvelo_computer PUBLIC TARVELO_VERSION="${PROJECT_VERSION}")
 
 add_executable(tarvelo src/project1.cpp)
 target_link_libraries(tarvelo PRIVATE tarvelo_computer Fontconfig::Fontconfig tarvelo_warnings)

@@ -8,16 +8,37 @@
 #include "unit2.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 
 QString TComputer::Name() {
     return tr("Počítač");
 }
 
-TComputer::TComputer(TForm1& main, TForm2& settings)
-    : Timer(new TTimer(this)), Main(main), Random(main.Platform.TickCount()) {
+QString TComputer::NameWithLevel(const QString& name, TLevel level) {
+    QString word;
+    switch (level) {
+    case TLevel::Easy:
+        word = tr("ľahký");
+        break;
+    case TLevel::Normal:
+        word = tr("stredný");
+        break;
+    case TLevel::Strong:
+        word = tr("silný");
+        break;
+    }
+    //: A player's name and the computer's level beside it.
+    return tr("%1 (%2)").arg(name, word);
+}
+
+TComputer::TComputer(TForm1& main, TForm2& settings, TLevel level)
+    : Timer(new TTimer(this)), Main(main), Random(main.Platform.TickCount()), Playing(level),
+      NameFont(main.Label4->font()) {
     const QString name = Name();
-    SetCaption(Main.Label4, name);
+    ShowName(NameWithLevel(name, Playing));
     settings.Edit2->setText(name);
+    settings.ShowComputerLevels(Playing);
+    connect(&settings, &TForm2::ComputerLevelChosen, this, &TComputer::LevelChosen);
     Timer->SetInterval(MomentMs);
     connect(Timer, &TTimer::OnTimer, this, Handler(this, &TComputer::TimerTimer));
     // Connected after the window's own handlers, so these run once the
@@ -36,6 +57,7 @@ TComputer::TComputer(TForm1& main, TForm2& settings)
     Sync();
 }
 
+// The thread of a search still under way is stopped and waited for.
 TComputer::~TComputer() = default;
 
 bool TComputer::OnMove() const {
@@ -62,8 +84,10 @@ void TComputer::Sync() {
         Timer->SetEnabled(false);
         return;
     }
-    if (State == TPhase::Idle)
+    if (State == TPhase::Idle) {
         State = TPhase::Thinking;
+        StartSearch();
+    }
     Timer->SetEnabled(true);
 }
 
@@ -81,10 +105,34 @@ void TComputer::TimerTimer() {
     }
 }
 
-void TComputer::Aim() {
+TPosition TComputer::Position() const {
     const THra::TStav stav = HRA1->STAV();
-    ChosenSlot =
-        ChooseSlot({stav.POLE, stav.TYPKAMENA, stav.BODY2 - stav.BODY1, stav.BODLIMIT}, Random);
+    return {stav.POLE, stav.TYPKAMENA, stav.BODY2 - stav.BODY1, stav.BODLIMIT};
+}
+
+void TComputer::StartSearch() {
+    Search = std::make_unique<TSearch>();
+    Search->Position = Position();
+    TSearch* search = Search.get();
+    // The thread draws its ties from a generator of its own.
+    Search->Thread = std::jthread([search, level = Playing, seed = Random()](std::stop_token stop) {
+        std::mt19937 random(seed);
+        search->Slot =
+            ChooseSlot(level, search->Position, random, {TSearchLimits{}.ProcessorMs, stop});
+    });
+}
+
+void TComputer::Aim() {
+    const TPosition position = Position();
+    if (Search && Search->Position == position) {
+        // Long done after the first moment; when the move clock cuts the
+        // moment short, at most the search's own time limit away.
+        Search->Thread.join();
+        ChosenSlot = Search->Slot;
+    } else {
+        ChosenSlot = ChooseSlot(Playing, position, Random);
+    }
+    Search.reset();
     HRA1->NASTAVKAMEN(ChosenSlot);
     State = TPhase::Aimed;
 }
@@ -96,6 +144,8 @@ void TComputer::Click() {
 }
 
 void TComputer::Cancel() {
+    // Stopping the search ends it within a fraction of a millisecond.
+    Search.reset();
     Timer->SetEnabled(false);
     State = TPhase::Idle;
     ChosenSlot = -1;
@@ -127,4 +177,21 @@ bool TComputer::eventFilter(QObject* watched, QEvent* event) {
     default:
         return false;
     }
+}
+
+void TComputer::LevelChosen(TLevel level) {
+    Playing = level;
+    ShowName(NameWithLevel(Main.Label4->text(), level));
+}
+
+void TComputer::ShowName(const QString& name) {
+    // The name with its level is longer than a player's: it is drawn smaller
+    // where it would reach the points beside it.
+    const int room = Main.Label2->x() - Main.Label4->x() - NameGap;
+    QFont font = NameFont;
+    while (font.pixelSize() > MinimumNamePixels &&
+           QFontMetrics(font).horizontalAdvance(name) > room)
+        font.setPixelSize(font.pixelSize() - 1);
+    Main.Label4->setFont(font);
+    SetCaption(Main.Label4, name);
 }

@@ -1,10 +1,15 @@
 // The computer opponent in the place of player 2, driving the main window as a player does.
 #pragma once
 
+#include "choice.h"
+
+#include <QFont>
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <random>
+#include <thread>
 
 class TForm1;
 class TForm2;
@@ -15,7 +20,8 @@ class TTimer;
 // puts the waiting stone at the slot it chose, waits a moment more and then
 // clicks as a player does. While it is on move the pointer neither aims nor
 // clicks; the pause holds it as it holds the move clock; a new game cancels
-// its move; after the end of a match it does nothing.
+// its move; after the end of a match it does nothing. It plays at one of
+// three levels; the name label shows the level beside its name.
 class TComputer : public QObject {
     Q_OBJECT
 
@@ -23,6 +29,8 @@ public:
     // Player 2's name until the player gives another one, in the player's
     // language.
     static QString Name();
+    // The name as the name label shows it: the level beside it.
+    static QString NameWithLevel(const QString& name, TLevel level);
     // Each of the two moments of a move.
     static constexpr int MomentMs = 500;
 
@@ -35,7 +43,8 @@ public:
     // Takes player 2's place in the window's games. Its random generator,
     // which breaks ties between equally good slots, is seeded from the
     // window's clock, as a new board is.
-    TComputer(TForm1& main, TForm2& settings);
+    // The settings dialog gets the group of the levels.
+    TComputer(TForm1& main, TForm2& settings, TLevel level = TLevel::Normal);
     ~TComputer() override;
     TComputer(const TComputer&) = delete;
     TComputer& operator=(const TComputer&) = delete;
@@ -48,6 +57,9 @@ public:
     TPhase Phase() const { return State; }
     // The chosen slot, while Aimed.
     int Slot() const { return ChosenSlot; }
+    TLevel Level() const { return Playing; }
+    // The choice is being made on a thread of its own.
+    bool Searching() const { return Search != nullptr; }
 
     // Brings the driver in line with the window: starts its move, holds or
     // resumes it, or drops it when it is no longer on move.
@@ -63,14 +75,37 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The position player 2 is to move in.
+    TPosition Position() const;
+    // Starts choosing the slot on a thread of its own, during the first
+    // moment, so the window goes on drawing while the strong level searches.
+    void StartSearch();
     void Aim();
     void Click();
     void Cancel();
     // The move clock's next tick would make the move: move now.
     void BeatTheClock();
+    // OK in the settings: the level of the new game.
+    void LevelChosen(TLevel level);
+    // Player 2's name label shows the name.
+    void ShowName(const QString& name);
+    static constexpr int NameGap = 5;
+    static constexpr int MinimumNamePixels = 12;
+
+    // A choice in the making: the position, and the slot once the thread
+    // has ended.
+    struct TSearch {
+        TPosition Position;
+        int Slot = -1;
+        std::jthread Thread;
+    };
 
     TForm1& Main;
     std::mt19937 Random;
+    TLevel Playing;
+    // The name label's font as the window made it.
+    QFont NameFont;
     TPhase State = TPhase::Idle;
     int ChosenSlot = -1;
+    std::unique_ptr<TSearch> Search;
 };

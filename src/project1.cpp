@@ -1,6 +1,7 @@
 #include "accessibility.h"
 #include "computer.h"
 #include "hraunit.h"
+#include "options.h"
 #include "toolkit/language.h"
 #include "toolkit/picturesahead.h"
 #include "toolkit/tapplication.h"
@@ -61,6 +62,10 @@ int main(int argc, char** argv) {
     // On Wayland the compositor finds the menu entry, and with it the icon,
     // by this name.
     application.setDesktopFileName("org.tarvelo.Tarvelo");
+    application.setApplicationVersion(TARVELO_VERSION);
+    const TParsedOptions parsed = ParseOptions(application.arguments());
+    if (parsed.ExitStatus)
+        return *parsed.ExitStatus;
     // The icon is the window manager's, not part of the window's picture: it
     // is decoded and handed over after the first frame.
     application.AfterFirstFrame([&application, &ahead] {
@@ -76,7 +81,7 @@ int main(int argc, char** argv) {
     TAccessibility accessibility(*Form1, *Form2);
     // --computer: the computer plays player 2.
     std::unique_ptr<TComputer> computer;
-    if (application.arguments().contains(QStringLiteral("--computer")))
-        computer = std::make_unique<TComputer>(*Form1, *Form2);
+    if (parsed.Options.Computer)
+        computer = std::make_unique<TComputer>(*Form1, *Form2, *parsed.Options.Computer);
     return application.Run();
 }

@@ -156,6 +156,8 @@ void TForm2::Button1Click() {
         Form1->Timer2->Tag = 15;
     else
         RadioButton1Change();
+    if (RadioGroup3)
+        emit ComputerLevelChosen(CheckedLevel());
     hide();
     Form1->Novahra();
 }
@@ -173,4 +175,45 @@ void TForm2::RadioButton5Change() {
 }
 void TForm2::RadioButton6Change() {
     Form1->ROZDIEL = 400;
+}
+
+void TForm2::ShowComputerLevels(TLevel level) {
+    if (RadioGroup3)
+        return;
+    // Laid out as the group of the winning difference, in the place of the
+    // button, which moves below it by the group's height and the gap above.
+    const int top = Button1->y() + 8;
+    const int grown = RadioGroup2->height() + 15;
+    RadioGroup3 = new QGroupBox(tr("Počítač"), this);
+    RadioGroup3->setObjectName("RadioGroup3");
+    RadioGroup3->setGeometry(RadioGroup2->x(), top, RadioGroup2->width(), RadioGroup2->height());
+    const auto option = [this](const QString& text, QRadioButton* like, const char* name) {
+        auto* button = new QRadioButton(text, RadioGroup3);
+        button->setObjectName(name);
+        button->setGeometry(like->geometry());
+        return button;
+    };
+    RadioButton8 = option(tr("Ľahký"), RadioButton4, "RadioButton8");
+    RadioButton9 = option(tr("Stredný"), RadioButton5, "RadioButton9");
+    RadioButton10 = option(tr("Silný"), RadioButton6, "RadioButton10");
+    (level == TLevel::Easy     ? RadioButton8
+     : level == TLevel::Strong ? RadioButton10
+                               : RadioButton9)
+        ->setChecked(true);
+    Button1->move(Button1->x(), Button1->y() + grown);
+    setFixedSize(width(), height() + grown);
+    TabToCheckedOption({RadioButton8, RadioButton9, RadioButton10});
+    setTabOrder(RadioButton6, RadioButton8);
+    setTabOrder(RadioButton8, RadioButton9);
+    setTabOrder(RadioButton9, RadioButton10);
+    setTabOrder(RadioButton10, Button1);
+    RadioGroup3->show();
+}
+
+TLevel TForm2::CheckedLevel() const {
+    if (RadioButton8 && RadioButton8->isChecked())
+        return TLevel::Easy;
+    if (RadioButton10 && RadioButton10->isChecked())
+        return TLevel::Strong;
+    return TLevel::Normal;
 }

@@ -1,6 +1,7 @@
 // The settings dialog TForm2.
 #pragma once
 
+#include "level.h"
 #include "ui_unit2.h"
 
 #include <QDialog>
@@ -25,6 +26,21 @@ public:
     void RadioButton4Change();
     void RadioButton5Change();
     void RadioButton6Change();
+
+    // When the computer plays: the group "Počítač" with its three levels,
+    // `level` checked, below the winning difference; the dialog grows to
+    // hold it. Without it the dialog stays as it is.
+    void ShowComputerLevels(TLevel level);
+    TLevel CheckedLevel() const;
+    QGroupBox* RadioGroup3 = nullptr;
+    QRadioButton* RadioButton8 = nullptr;  // "Ľahký"
+    QRadioButton* RadioButton9 = nullptr;  // "Stredný"
+    QRadioButton* RadioButton10 = nullptr; // "Silný"
+
+signals:
+    // OK with the levels shown, after the names and before the new game:
+    // the level checked.
+    void ComputerLevelChosen(TLevel level);
 };
 
 extern TForm2* Form2;

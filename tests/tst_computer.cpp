@@ -2,19 +2,27 @@
 
 #include "choice.h"
 #include "computer.h"
+#include "options.h"
 #include "toolkit/tlabel.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QGroupBox>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QSet>
 
+#include <algorithm>
 #include <memory>
 #include <random>
+#include <stop_token>
+#include <vector>
 
 namespace {
 
 const QString Hrac1 = QString::fromUtf8("Hráč1");
 const QString Pocitac = QString::fromUtf8("Počítač");
+const QString PocitacStredny = QString::fromUtf8("Počítač (stredný)");
 
 // Any 3 into column 0 makes 3 3 3 in row 4; the 0s that fall behind it make
 // a second run: 40 + 2 x 10 points, more than the lone 40 of column 4 from
@@ -82,11 +90,82 @@ void SendClickAt(int x, int y) {
     SendClickAt(QPoint(x, y));
 }
 
+// Positions as matches reach them: a new board after a few random moves,
+// with a lead anywhere in the match.
+std::vector<TPosition> MatchPositions(int count, int difference, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> stone(0, 6);
+    std::uniform_int_distribution<int> slot(0, 14);
+    std::vector<TPosition> positions;
+    while (static_cast<int>(positions.size()) < count) {
+        TPole board{};
+        do {
+            for (auto& row : board)
+                for (auto& cell : row)
+                    cell = stone(random);
+        } while (HasLineOfThree(board));
+        const int moves = std::uniform_int_distribution<int>(0, 40)(random);
+        for (int move = 0; move < moves; ++move) {
+            InsertStone(board, slot(random), stone(random));
+            ResolveRuns(board);
+        }
+        positions.push_back(
+            {board, stone(random),
+             std::uniform_int_distribution<int>(-difference + 1, difference - 1)(random),
+             difference});
+    }
+    return positions;
+}
+
+// The strong level's three moves written plainly, every slot of every stone
+// played out: the searching player's move, the opponent's answer to each
+// stone, the searcher's next move with each stone.
+double PlainSearcherOnMove(const TPole& board, int lead, int difference) {
+    double sum = 0;
+    for (int type = 0; type < 7; ++type) {
+        double best = -1e300;
+        for (int slot = 0; slot < 15; ++slot) {
+            const int after = lead + MovePoints(board, slot, type);
+            best = std::max(best, after >= difference ? difference : double(after));
+        }
+        sum += best;
+    }
+    return sum / 7;
+}
+
+double PlainOpponentOnMove(const TPole& board, int lead, int difference) {
+    double sum = 0;
+    for (int type = 0; type < 7; ++type) {
+        double least = 1e300;
+        for (int slot = 0; slot < 15; ++slot) {
+            TPole after = board;
+            InsertStone(after, slot, type);
+            const int leadAfter = lead - ResolveRuns(after);
+            least = std::min(least, leadAfter <= -difference
+                                        ? -difference
+                                        : PlainSearcherOnMove(after, leadAfter, difference));
+        }
+        sum += least;
+    }
+    return sum / 7;
+}
+
+double PlainValue(const TPosition& position, int slot) {
+    TPole after = position.Board;
+    InsertStone(after, slot, position.Stone);
+    const int lead = position.Lead + ResolveRuns(after);
+    return lead >= position.WinningDifference
+               ? position.WinningDifference
+               : PlainOpponentOnMove(after, lead, position.WinningDifference);
+}
+
 // The program's windows with the computer in player 2's place, as
 // `tarvelo --computer` makes them.
 class TComputerGame {
 public:
-    TComputerGame() : Forms(1) { Computer = std::make_unique<TComputer>(*Form1, *Form2); }
+    explicit TComputerGame(TLevel level = TLevel::Normal) : Forms(1) {
+        Computer = std::make_unique<TComputer>(*Form1, *Form2, level);
+    }
     ~TComputerGame() { Computer.reset(); }
 
     // One of the computer's moments ends, as its timer's tick ends it.
@@ -140,6 +219,12 @@ private slots:
             << "...../...../.66../.00../62345" << 0 << 290 << 300 << Slots({1, 2, 3, 4, 5, 8});
         QTest::addRow("one point short of winning, leaves them")
             << "...../...../.66../.00../62345" << 0 << 289 << 300 << Slots({0, 6, 7, 14});
+        // Far behind, every slot risks answers that win the match for the
+        // opponent. Counted as the lead that just loses, whatever the margin,
+        // slot 13 is the best; counted by the opponent's margin it would be
+        // slots 1 and 5, counted as a doubled lead slot 7.
+        QTest::addRow("a lost match counts as lost, whatever the margin")
+            << "3.5../5.5../1.0../31612/16014" << 2 << -172 << 200 << Slots({13});
     }
     void choice() {
         QFETCH(QString, board);
@@ -189,11 +274,106 @@ private slots:
         QCOMPARE(drawn.size(), 15);
     }
 
-    // The computer is player 2 and its name is shown until the player
-    // changes it; the history line names it.
+    // Two moves deep the strong search weighs every slot as the normal
+    // level does, and three moves deep as the plain search of every slot of
+    // every stone: what it shares between the seven stones and passes over
+    // changes no value.
+    void strongValuesAreTheSearchOfEveryMove() {
+        for (const TPosition& position : MatchPositions(200, 200, 1)) {
+            const std::array<double, 15> values = StrongValues(position, 2);
+            const std::array<TSlotValue, 15> normal = SlotValues(position);
+            for (int slot = 0; slot < 15; ++slot) {
+                if (normal[slot].Wins)
+                    QCOMPARE(values[slot], double(position.WinningDifference));
+                else
+                    QCOMPARE(values[slot] * 7, double(normal[slot].Value));
+            }
+        }
+        for (const TPosition& position : MatchPositions(12, 200, 2)) {
+            const std::array<double, 15> values = StrongValues(position, 3);
+            for (int slot = 0; slot < 15; ++slot)
+                QCOMPARE(values[slot], PlainValue(position, slot));
+        }
+    }
+
+    // The strong level plays the best slot three moves deep; out of time it
+    // plays the best of two moves deep, and stopped at once the most points
+    // at once.
+    void strongPlaysTheDeepestSearchFinished() {
+        for (const TPosition& position : MatchPositions(20, 300, 3)) {
+            const auto best = [](const std::array<double, 15>& values) {
+                QSet<int> found;
+                const double top = *std::max_element(values.begin(), values.end());
+                for (int slot = 0; slot < 15; ++slot)
+                    if (values[slot] == top)
+                        found.insert(slot);
+                return found;
+            };
+            std::mt19937 random(1);
+            const TStrongChoice deep = StrongSlot(position, random);
+            QCOMPARE(deep.Depth, 3);
+            QVERIFY(best(StrongValues(position, 3)).contains(deep.Slot));
+            const TStrongChoice hurried = StrongSlot(position, random, {0.0, {}});
+            QCOMPARE(hurried.Depth, 2);
+            QVERIFY(best(StrongValues(position, 2)).contains(hurried.Slot));
+            std::stop_source stop;
+            stop.request_stop();
+            const TStrongChoice stopped = StrongSlot(position, random, {15.0, stop.get_token()});
+            QCOMPARE(stopped.Depth, 0);
+            QVERIFY(best(StrongValues(position, 1)).contains(stopped.Slot));
+        }
+        // A move that wins the match is taken, whatever follows.
+        std::mt19937 random(1);
+        const TPosition winning{ParseBoard("...../...../.66../.00../62345"), 0, 290, 300};
+        QVERIFY(Slots({1, 2, 3, 4, 5, 8}).contains(StrongSlot(winning, random).Slot));
+    }
+
+    // The easy level takes the most points at once about half the time and
+    // otherwise any slot.
+    void easyOftenPlaysAnySlot() {
+        const TPosition position{ParseBoard(ChainBoard), ChainStone, 0, 300};
+        const QSet<int> chain = Slots({0, 1, 2, 3, 4, 5});
+        QSet<int> played;
+        int inChain = 0;
+        std::mt19937 random(4);
+        for (int k = 0; k < 1000; ++k) {
+            const int slot = EasySlot(position, random);
+            played.insert(slot);
+            inChain += chain.contains(slot);
+        }
+        QCOMPARE(played.size(), 15);
+        // 0.5 + 0.5 x 6 / 15 of the time.
+        QVERIFY2(inChain > 650 && inChain < 750, qPrintable(QString::number(inChain)));
+    }
+
+    // The levels the command line asks for; the others end the program
+    // (tests/options.cmake).
+    void levelFromTheCommandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("level"); // -1: no computer
+        QTest::addRow("none") << QStringList{} << -1;
+        QTest::addRow("--computer") << QStringList{"--computer"} << int(TLevel::Normal);
+        QTest::addRow("easy") << QStringList{"--computer=easy"} << int(TLevel::Easy);
+        QTest::addRow("normal") << QStringList{"--computer=normal"} << int(TLevel::Normal);
+        QTest::addRow("strong") << QStringList{"--computer=strong"} << int(TLevel::Strong);
+        QTest::addRow("the last one")
+            << QStringList{"--computer=strong", "--computer"} << int(TLevel::Normal);
+    }
+    void levelFromTheCommandLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, level);
+        const TParsedOptions parsed = ParseOptions(QStringList{"tarvelo"} + arguments);
+        QVERIFY(!parsed.ExitStatus);
+        QCOMPARE(parsed.Options.Computer.has_value(), level >= 0);
+        if (level >= 0)
+            QCOMPARE(int(*parsed.Options.Computer), level);
+    }
+
+    // The computer is player 2 and its name is shown with its level until
+    // the player changes it; the history line names it so.
     void nameInTheWindowTheSettingsAndTheHistory() {
         TComputerGame game;
-        QCOMPARE(Form1->Label4->text(), Pocitac);
+        QCOMPARE(Form1->Label4->text(), PocitacStredny);
         QCOMPARE(Form1->Label4->size(), Form1->Label4->sizeHint());
         QCOMPARE(Form2->Edit2->text(), Pocitac);
         QCOMPARE(Form1->Label3->text(), Hrac1);
@@ -208,15 +388,109 @@ private slots:
         game.Tick();
         TModalCatcher boxes;
         EndMove();
-        QCOMPARE(boxes.Text(), QString::fromUtf8("Vyhral Počítač !!!"));
-        QCOMPARE(History(), QString::fromUtf8("Hráč1 0:300 Počítač\r\n"));
+        QCOMPARE(boxes.Text(), QString::fromUtf8("Vyhral Počítač (stredný) !!!"));
+        QCOMPARE(History(), QString::fromUtf8("Hráč1 0:300 Počítač_(stredný)\r\n"));
 
-        // A name of the player's own replaces it; the computer still plays 2.
+        // A name of the player's own replaces it, with the level beside it;
+        // the computer still plays 2.
         Form2->Edit2->setText("Eva");
         Form2->Button1->click();
-        QCOMPARE(Form1->Label4->text(), QString("Eva"));
+        QCOMPARE(Form1->Label4->text(), QString::fromUtf8("Eva (stredný)"));
+        QVERIFY(Form1->Label4->geometry().right() < Form1->Label2->x());
         game.NewGameWith(true);
         QCOMPARE(game.Computer->Phase(), TComputer::TPhase::Thinking);
+    }
+
+    // Only with the computer the settings show the group "Počítač" with its
+    // levels, below the winning difference, the dialog grown to hold it. The
+    // level checked goes to the computer and its name at OK, like the names;
+    // closing the dialog without OK changes nothing.
+    void levelsInTheSettings() {
+        TGameDir dir;
+        TForms forms(1);
+        QVERIFY(!Form2->RadioGroup3);
+        QVERIFY(!Form2->findChild<QGroupBox*>("RadioGroup3"));
+        QCOMPARE(Form2->size(), QSize(228, 426));
+
+        TComputer computer(*Form1, *Form2, TLevel::Strong);
+        QCOMPARE(Form1->Label4->text(), QString::fromUtf8("Počítač (silný)"));
+        QCOMPARE(Form2->Edit2->text(), Pocitac);
+        QCOMPARE(Form2->size(), QSize(228, 546));
+        QCOMPARE(Form2->minimumSize(), Form2->maximumSize());
+        QCOMPARE(Form2->RadioGroup3->title(), QString::fromUtf8("Počítač"));
+        QCOMPARE(Form2->RadioGroup3->geometry(), QRect(16, 392, 185, 105));
+        QCOMPARE(Form2->Button1->geometry(), QRect(48, 504, 123, 33));
+        const QList<QRadioButton*> options = {Form2->RadioButton8, Form2->RadioButton9,
+                                              Form2->RadioButton10};
+        const QStringList texts = {QString::fromUtf8("Ľahký"), QString::fromUtf8("Stredný"),
+                                   QString::fromUtf8("Silný")};
+        for (int k = 0; k < 3; ++k) {
+            QCOMPARE(options[k]->text(), texts[k]);
+            QCOMPARE(options[k]->parentWidget(), Form2->RadioGroup3);
+            QCOMPARE(options[k]->isChecked(), k == 2);
+        }
+        QCOMPARE(computer.Level(), TLevel::Strong);
+
+        Form2->show();
+        Form2->RadioButton8->setChecked(true);
+        Form2->close();
+        QCOMPARE(computer.Level(), TLevel::Strong);
+        Form1->MenuItem3->trigger();
+        QCOMPARE(computer.Level(), TLevel::Strong);
+        QCOMPARE(Form1->Label4->text(), QString::fromUtf8("Počítač (silný)"));
+
+        const QStringList names = {QString::fromUtf8("Počítač (ľahký)"), PocitacStredny,
+                                   QString::fromUtf8("Počítač (silný)")};
+        const QList<TLevel> levels = {TLevel::Easy, TLevel::Normal, TLevel::Strong};
+        for (int k = 0; k < 3; ++k) {
+            options[k]->setChecked(true);
+            Form2->Button1->click();
+            QCOMPARE(computer.Level(), levels[k]);
+            QCOMPARE(Form1->Label4->text(), names[k]);
+            QCOMPARE(Form1->Label4->size(), Form1->Label4->sizeHint());
+            // Drawn smaller where it would reach the points.
+            QVERIFY(Form1->Label4->geometry().right() < Form1->Label2->x());
+            QVERIFY(Form1->Label4->font().pixelSize() <= 20);
+        }
+        // Tab goes from the winning difference to the checked level and on
+        // to OK.
+        Form2->show();
+        QApplication::setActiveWindow(Form2);
+        Form2->RadioButton5->setFocus();
+        QTest::keyClick(Form2->RadioButton5, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Form2->RadioButton10);
+        QTest::keyClick(Form2->RadioButton10, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Form2->Button1);
+        Form2->close();
+    }
+
+    // The strong level searches on a thread of its own from the start of
+    // its first moment; the pause leaves the search be, a new game stops it,
+    // and the slot it found is the one the stone goes to.
+    void strongSearchesOffTheWindowsThread() {
+        TComputerGame game(TLevel::Strong);
+        for (std::uint32_t seed = 2;; ++seed) {
+            game.Forms.Seed = seed;
+            Form1->MenuItem3->trigger();
+            if (!THraTestAccess::PlayerOneOnMove(*HRA1))
+                break;
+            QVERIFY(!game.Computer->Searching());
+        }
+        QCOMPARE(game.Computer->Phase(), TComputer::TPhase::Thinking);
+        QVERIFY(game.Computer->Searching());
+        ReleaseP();
+        QVERIFY(game.Computer->Searching());
+        ReleaseP();
+        game.Tick();
+        QVERIFY(!game.Computer->Searching());
+        QCOMPARE(game.Computer->Phase(), TComputer::TPhase::Aimed);
+        QCOMPARE(StoneAt(), SlotAt(game.Computer->Slot()));
+
+        game.NewGameWith(true);
+        QVERIFY(game.Computer->Searching());
+        game.NewGameWith(false);
+        QVERIFY(!game.Computer->Searching());
+        QCOMPARE(game.Computer->Phase(), TComputer::TPhase::Idle);
     }
 
     // A moment, the stone at the chosen slot for another moment, then the

@@ -1,12 +1,15 @@
-// Plays whole matches against the computer in the installed game, started as
-// `tarvelo --computer` on an X server of its own through Qt's X11 platform.
+// Plays whole matches against the computer in the installed game, one at each
+// level: started as `tarvelo --computer=easy`, `tarvelo --computer` and
+// `tarvelo --computer=strong` on an X server of its own through Qt's X11
+// platform.
 // The test is player 1: it reads the board, the waiting stone and the turn
 // arrow from the screen, aims with the pointer and clicks. On the computer's
 // turns it moves the pointer and clicks too, which must change nothing, and
 // checks that the computer's stone stood at one slot before it went in and
 // that the board then became what that slot makes by the rules. The match
-// must end with the history line naming Počítač, and the game must close;
-// then a second match in the game started again.
+// must end with the history line naming the computer with its level, and
+// the game must close; then the next level's match in the game started
+// again.
 //
 // Usage: computerdisplay_check <build dir> <source dir> [<cmake>]
 // It starts its own Xvfb (-displayfd, no window manager). On failure the
@@ -224,6 +227,12 @@ public:
 
     void Run();
     QProcess& Process() { return Game; }
+    // The level of the next match: the option that asks for it, and the
+    // computer's name with it.
+    struct TLevel {
+        QString Option;
+        QString Name;
+    };
     QString SaveLastGrab() const {
         const QString path = BuildDir + "/computerdisplay-last.png";
         return !Last.isNull() && Last.save(path) ? path : QString();
@@ -231,7 +240,7 @@ public:
 
 private:
     void Install();
-    void Start();
+    void Start(const TLevel& level);
     QImage GrabClient();
     // Waits for a scene that two grabs in a row show and `accept` takes.
     TScene WaitFor(int seconds, const QString& what,
@@ -241,7 +250,7 @@ private:
     void ComputerMoves(const TScene& scene);
     void AfterMove(const TPole& expected, bool playerOneNext);
     bool BoxOpen();
-    void EndOfMatch();
+    void EndOfMatch(const TLevel& level);
 
     QString BuildDir;
     QString SourceDir;
@@ -275,7 +284,7 @@ void Match::Install() {
     InstallGame(Cmake, BuildDir, Prefix);
 }
 
-void Match::Start() {
+void Match::Start(const TLevel& level) {
     ParkPointer(X);
     QProcessEnvironment environment = GameEnvironment();
     environment.insert("XDG_DATA_HOME", Data);
@@ -284,7 +293,7 @@ void Match::Start() {
     Game.setProcessEnvironment(environment);
     Game.setProcessChannelMode(QProcess::MergedChannels);
     Game.setWorkingDirectory(Work.path());
-    Game.start(Prefix + "/bin/tarvelo", {"--computer"});
+    Game.start(Prefix + "/bin/tarvelo", {level.Option});
     if (!Game.waitForStarted(10000))
         throw Failure("cannot start the launcher: " + Game.errorString());
 
@@ -304,8 +313,8 @@ void Match::Start() {
             throw Failure("the window shows no client area of 640 by 479");
         QThread::msleep(50);
     }
-    Say(QString("started %1/bin/tarvelo --computer: window at (%2,%3), menu bar %4 rows")
-            .arg(Prefix)
+    Say(QString("started %1/bin/tarvelo %2: window at (%3,%4), menu bar %5 rows")
+            .arg(Prefix, level.Option)
             .arg(Area.x())
             .arg(Area.y())
             .arg(ClientTop));
@@ -477,7 +486,7 @@ bool Match::BoxOpen() {
     }
 }
 
-void Match::EndOfMatch() {
+void Match::EndOfMatch(const TLevel& level) {
     QDeadlineTimer deadline(10000);
     while (!BoxOpen()) {
         if (deadline.hasExpired())
@@ -490,7 +499,9 @@ void Match::EndOfMatch() {
         throw Failure("cannot read " + history);
     const QString lines = QString::fromUtf8(file.readAll());
     // The newest match first.
-    History.prepend(QString::fromUtf8("Hráč1 %1:%2 Počítač\r\n").arg(Points1).arg(Points2));
+    QString name = level.Name;
+    name.replace(' ', '_');
+    History.prepend(QString::fromUtf8("Hráč1 %1:%2 %3\r\n").arg(Points1).arg(Points2).arg(name));
     if (lines != History.join(""))
         throw Failure(
             QString("the history holds \"%1\", expected \"%2\"").arg(lines, History.join("")));
@@ -512,14 +523,20 @@ void Match::EndOfMatch() {
     Say("the message box closed with Return, the game with WM_DELETE_WINDOW");
 }
 
-// Two matches, each in a game started afresh with the same data folder.
+// A match at each level, each in a game started afresh with the same data
+// folder.
 void Match::Run() {
     if (!Work.isValid())
         throw Failure("cannot make a temporary folder");
     Install();
-    for (int match = 1; match <= 2; ++match) {
+    const TLevel levels[] = {{"--computer=easy", QString::fromUtf8("Počítač (ľahký)")},
+                             {"--computer", QString::fromUtf8("Počítač (stredný)")},
+                             {"--computer=strong", QString::fromUtf8("Počítač (silný)")}};
+    int match = 0;
+    for (const TLevel& level : levels) {
+        ++match;
         Points1 = Points2 = Moves = ComputerAimedAway = 0;
-        Start();
+        Start(level);
         while (std::abs(Points1 - Points2) < WinningDifference) {
             if (Moves > 200)
                 throw Failure("no end after 200 moves");
@@ -541,7 +558,7 @@ void Match::Run() {
                 .arg(Moves)
                 .arg(Points1)
                 .arg(Points2));
-        EndOfMatch();
+        EndOfMatch(level);
     }
 }
 

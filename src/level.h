@@ -1,0 +1,14 @@
+#pragma once
+
+// The levels the computer opponent plays at.
+enum class TLevel {
+    // The most points at once, but often a slot drawn at random: a beginner
+    // beats it.
+    Easy,
+    // Each slot weighed against the opponent's best answer with each stone
+    // that may come next.
+    Normal,
+    // Three moves deep: its move, the opponent's answer with each stone that
+    // may come next, its own next move with each stone it may get then.
+    Strong
+};

@@ -1,0 +1,81 @@
+#include "options.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+const char* const Context = "TOptions";
+
+void Print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+} // namespace
+
+TParsedOptions ParseOptions(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QCoreApplication::translate(
+        Context, "Tarvelo: hra s kameňmi pre dvoch hráčov pri jednej obrazovke."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption computer(
+        "computer",
+        QCoreApplication::translate(Context,
+                                    "Počítač hrá za hráča 2 na úrovni easy (ľahký), normal "
+                                    "(stredný) alebo strong (silný); samotné --computer "
+                                    "je normal."),
+        "easy|normal|strong");
+    parser.addOption(computer);
+
+    // The parser knows no option whose value may be left out: plain
+    // --computer is the normal level.
+    QStringList expanded = arguments;
+    for (qsizetype i = 1; i < expanded.size(); ++i) {
+        if (expanded[i] == "--")
+            break;
+        if (expanded[i] == "--computer")
+            expanded[i] = "--computer=normal";
+    }
+
+    TParsedOptions parsed;
+    const auto fail = [&](const QString& what) {
+        Print(stderr,
+              QString("%1: %2\n\n%3")
+                  .arg(QCoreApplication::applicationName().toLower(), what, parser.helpText()));
+        parsed.ExitStatus = 2;
+        return parsed;
+    };
+    if (!parser.parse(expanded))
+        return fail(parser.errorText());
+    if (parser.isSet(help)) {
+        Print(stdout, parser.helpText());
+        parsed.ExitStatus = 0;
+        return parsed;
+    }
+    if (parser.isSet(version)) {
+        Print(stdout, QString("%1 %2\n").arg(QCoreApplication::applicationName(),
+                                             QCoreApplication::applicationVersion()));
+        parsed.ExitStatus = 0;
+        return parsed;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return fail(QCoreApplication::translate(Context, "Neznámy argument: %1")
+                        .arg(parser.positionalArguments().first()));
+    if (parser.isSet(computer)) {
+        const QStringList values = parser.values(computer);
+        const QString& level = values.last();
+        if (level == "easy")
+            parsed.Options.Computer = TLevel::Easy;
+        else if (level == "normal")
+            parsed.Options.Computer = TLevel::Normal;
+        else if (level == "strong")
+            parsed.Options.Computer = TLevel::Strong;
+        else
+            return fail(QCoreApplication::translate(
+                            Context, "Neznáma úroveň počítača: %1 (easy, normal alebo strong)")
+                            .arg(level));
+    }
+    return parsed;
+}

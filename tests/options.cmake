@@ -1,0 +1,53 @@
+# The command line as a program takes it: the usage and exit status 2 for
+# anything the game does not take, also through the launcher, which passes
+# the status on; --help and --version on stdout with status 0.
+#
+#   cmake -DGAME=<tarvelo> -DLAUNCHER=<tarvelo-launcher> -DWORK=<dir> -P options.cmake
+
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/data ${WORK}/runtime)
+file(CHMOD ${WORK}/runtime PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
+# Runs the program with the arguments after `expected`; the exit status must
+# be `expected`, stdout must match `out` and stderr `err` ("" for empty).
+function(expect program expected out err)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${WORK}/data
+                            QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=${WORK}/runtime
+                            ${program} ${ARGN}
+                    WORKING_DIRECTORY ${WORK}
+                    RESULT_VARIABLE status OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr
+                    TIMEOUT 60)
+    set(problems "")
+    if(NOT status STREQUAL expected)
+        string(APPEND problems " status ${status}, expected ${expected};")
+    endif()
+    foreach(stream IN ITEMS out err)
+        set(text "${std${stream}}")
+        set(pattern "${${stream}}")
+        if(pattern STREQUAL "")
+            if(NOT text STREQUAL "")
+                string(APPEND problems " std${stream} not empty;")
+            endif()
+        elseif(NOT text MATCHES "${pattern}")
+            string(APPEND problems " std${stream} does not match \"${pattern}\";")
+        endif()
+    endforeach()
+    get_filename_component(name ${program} NAME)
+    if(problems)
+        message(SEND_ERROR "${name} ${ARGN}:${problems}\nstdout: ${stdout}\nstderr: ${stderr}")
+    else()
+        message(STATUS "${name} ${ARGN}: ${status}")
+    endif()
+endfunction()
+
+set(usage "Usage: [^\n]*tarvelo \\[options\\].*--help.*--version.*--computer <easy\\|normal\\|strong>")
+expect(${GAME} 2 "" "Unknown option 'no-such-option'.*${usage}" --no-such-option)
+expect(${GAME} 2 "" "Unknown option 'x'.*${usage}" -x)
+expect(${GAME} 2 "" "Neznáma úroveň počítača: hard.*${usage}" --computer=hard)
+expect(${GAME} 2 "" "Neznáma úroveň počítača: .*${usage}" --computer=)
+expect(${GAME} 2 "" "Neznámy argument: strong.*${usage}" --computer strong)
+expect(${GAME} 2 "" "Neznámy argument: Historiazapasov.txt.*${usage}" Historiazapasov.txt)
+expect(${GAME} 0 "${usage}" "" --help)
+expect(${GAME} 0 "^Tarvelo [0-9]+\\.[0-9]+\\.[0-9]+\n$" "" --version)
+expect(${LAUNCHER} 2 "" "Unknown option 'no-such-option'.*${usage}" --no-such-option)
+expect(${LAUNCHER} 0 "${usage}" "" --help)
