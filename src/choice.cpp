@@ -60,6 +60,10 @@ double ThreadMs() {
 // type, only the runs it makes do.
 constexpr int AnyType = EmptyCell + 1;
 
+// See TSearch::SearcherOnMove. At most 1, so that the searcher's last move
+// never lowers the lead it starts from.
+constexpr double OpponentShare = 0.5;
+
 // One stone put in at every slot of a board, for all seven types at once.
 class TLandings {
 public:
@@ -186,7 +190,7 @@ private:
                 continue;
             }
             // The answers that take the most first. Two moves from the end
-            // what follows an answer only adds to the lead it leaves, so an
+            // what follows an answer never lowers the lead it leaves, so an
             // answer that leaves no less than the least found so far is
             // passed over.
             std::sort(answers.begin(), answers.begin() + count,
@@ -204,6 +208,9 @@ private:
     }
 
     // The searching player on move: for each stone it may get, its best move.
+    // At the last move of the search the board's chances count for both
+    // players: what the searcher takes now, the opponent may find the like
+    // of on its next move, estimated as OpponentShare of it.
     double SearcherOnMove(const TPole& board, int lead, int plies) {
         if (plies == 0)
             return Leaf(lead);
@@ -214,17 +221,20 @@ private:
         TPole after;
         for (int type = 0; type < 7; ++type) {
             double best = -std::numeric_limits<double>::infinity();
-            for (int slot = 0; slot < 15; ++slot) {
-                const int leadAfter =
-                    lead + landings.Points(slot, type, plies > 1 ? &after : nullptr);
-                if (leadAfter >= Difference) {
-                    best = Won();
-                    break;
-                }
-                best = std::max(best, plies > 1 ? OpponentOnMove(after, leadAfter, plies - 1)
-                                                : Leaf(leadAfter));
+            int most = 0;
+            bool won = false;
+            for (int slot = 0; slot < 15 && !won; ++slot) {
+                const int points = landings.Points(slot, type, plies > 1 ? &after : nullptr);
+                const int leadAfter = lead + points;
+                most = std::max(most, points);
+                won = leadAfter >= Difference;
+                if (!won && plies > 1)
+                    best = std::max(best, OpponentOnMove(after, leadAfter, plies - 1));
             }
-            sum += best;
+            if (won)
+                sum += Won();
+            else
+                sum += plies > 1 ? best : Leaf(lead + most) - OpponentShare * most;
         }
         return sum / 7;
     }

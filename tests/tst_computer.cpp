@@ -120,15 +120,15 @@ std::vector<TPosition> MatchPositions(int count, int difference, std::uint32_t s
 // The strong level's three moves written plainly, every slot of every stone
 // played out: the searching player's move, the opponent's answer to each
 // stone, the searcher's next move with each stone.
+// The searcher's last move counts half of its points: the other half is
+// what the opponent may find the like of next.
 double PlainSearcherOnMove(const TPole& board, int lead, int difference) {
     double sum = 0;
     for (int type = 0; type < 7; ++type) {
-        double best = -1e300;
-        for (int slot = 0; slot < 15; ++slot) {
-            const int after = lead + MovePoints(board, slot, type);
-            best = std::max(best, after >= difference ? difference : double(after));
-        }
-        sum += best;
+        int most = 0;
+        for (int slot = 0; slot < 15; ++slot)
+            most = std::max(most, MovePoints(board, slot, type));
+        sum += lead + most >= difference ? difference : lead + most / 2.0;
     }
     return sum / 7;
 }

@@ -6,7 +6,9 @@
 // arrow from the screen, aims with the pointer and clicks. On the computer's
 // turns it moves the pointer and clicks too, which must change nothing, and
 // checks that the computer's stone stood at one slot before it went in and
-// that the board then became what that slot makes by the rules. The match
+// that the board then became what that slot makes by the rules. At the
+// computer's first turn of each match it presses P: behind the pause
+// picture the computer makes no move, and after P again it does. The match
 // must end with the history line naming the computer with its level, and
 // the game must close; then the next level's match in the game started
 // again.
@@ -179,13 +181,16 @@ public:
     TKeyboard(const TKeyboard&) = delete;
     TKeyboard& operator=(const TKeyboard&) = delete;
 
-    void PressReturn() {
-        const std::uint8_t key = KeyCode(0xff0d); // XK_Return
+    void PressReturn() { Press(0xff0d); } // XK_Return
+    void PressP() { Press(0x0070); }      // XK_p
+
+private:
+    void Press(std::uint32_t keysym) {
+        const std::uint8_t key = KeyCode(keysym);
         Fake(XCB_KEY_PRESS, key);
         Fake(XCB_KEY_RELEASE, key);
     }
 
-private:
     void Fake(std::uint8_t type, std::uint8_t detail) {
         xcb_generic_error_t* error = xcb_request_check(
             Connection, xcb_test_fake_input_checked(Connection, type, detail, XCB_CURRENT_TIME,
@@ -248,6 +253,7 @@ private:
     void Aim(int slot);
     void PlayerOneMoves(const TScene& scene);
     void ComputerMoves(const TScene& scene);
+    void PauseWhileTheComputerThinks(const TScene& scene);
     void AfterMove(const TPole& expected, bool playerOneNext);
     bool BoxOpen();
     void EndOfMatch(const TLevel& level);
@@ -458,6 +464,32 @@ void Match::ComputerMoves(const TScene& scene) {
             .arg(Points2));
 }
 
+// P as soon as the computer's turn has begun: the pause picture covers the
+// board for a while, long enough for several of the computer's moments, and
+// the computer makes no move behind it; after P again it moves.
+void Match::PauseWhileTheComputerThinks(const TScene& scene) {
+    // Keys go to the window under the pointer.
+    X.MovePointer(Area.center());
+    Keyboard.PressP();
+    QDeadlineTimer deadline(5000);
+    QString problem;
+    while (Pictures.Read(GrabClient(), problem)) {
+        if (deadline.hasExpired())
+            throw Failure("P did not show the pause picture during the computer's turn");
+        QThread::msleep(20);
+    }
+    QThread::msleep(2000);
+    if (Pictures.Read(GrabClient(), problem))
+        throw Failure("the pause picture went away by itself");
+    Keyboard.PressP();
+    WaitFor(5, "the game to go on from the board of before the pause",
+            [&](const TScene& now, QString& why) {
+                why = Describe(now);
+                return now.Board == scene.Board && !now.PlayerOneOnMove;
+            });
+    Say("the computer made no move behind the pause picture for 2 s");
+}
+
 // The next turn has begun with the board the rules make: player 1's with
 // the stone at slot 14, the computer's with the stone wherever it already
 // stands.
@@ -536,6 +568,7 @@ void Match::Run() {
     for (const TLevel& level : levels) {
         ++match;
         Points1 = Points2 = Moves = ComputerAimedAway = 0;
+        bool paused = false;
         Start(level);
         while (std::abs(Points1 - Points2) < WinningDifference) {
             if (Moves > 200)
@@ -546,10 +579,15 @@ void Match::Run() {
                     return now.StoneSlot >= 0 &&
                            (now.StoneSlot == WaitingSlot || !now.PlayerOneOnMove);
                 });
-            if (scene.PlayerOneOnMove)
+            if (scene.PlayerOneOnMove) {
                 PlayerOneMoves(scene);
-            else
+            } else {
+                if (!paused) {
+                    PauseWhileTheComputerThinks(scene);
+                    paused = true;
+                }
                 ComputerMoves(scene);
+            }
         }
         if (ComputerAimedAway == 0)
             throw Failure("the computer never moved its stone away from slot 14");
