@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <random>
 #include <stop_token>
@@ -310,7 +311,8 @@ private slots:
                 return found;
             };
             std::mt19937 random(1);
-            const TStrongChoice deep = StrongSlot(position, random);
+            const TStrongChoice deep =
+                StrongSlot(position, random, {std::numeric_limits<double>::infinity(), {}});
             QCOMPARE(deep.Depth, 3);
             QVERIFY(best(StrongValues(position, 3)).contains(deep.Slot));
             const TStrongChoice hurried = StrongSlot(position, random, {0.0, {}});
