@@ -1,6 +1,6 @@
+// The levels the computer opponent plays at.
 #pragma once
 
-// The levels the computer opponent plays at.
 enum class TLevel {
     // The most points at once, but often a slot drawn at random: a beginner
     // beats it.

@@ -1,12 +1,12 @@
+// The program's command line: --help, --version and --computer[=LEVEL].
 #pragma once
 
-#include "choice.h"
+#include "level.h"
 
 #include <QStringList>
 
 #include <optional>
 
-// The program's command line: --help, --version and --computer[=LEVEL].
 struct TOptions {
     // The computer plays player 2 at this level.
     std::optional<TLevel> Computer;
