@@ -6,8 +6,6 @@
 #include <cstdio>
 
 namespace {
-const char* const Context = "TOptions";
-
 void Print(std::FILE* stream, const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stream);
     std::fflush(stream);
@@ -17,12 +15,12 @@ void Print(std::FILE* stream, const QString& text) {
 TParsedOptions ParseOptions(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QCoreApplication::translate(
-        Context, "Tarvelo: hra s kameňmi pre dvoch hráčov pri jednej obrazovke."));
+        "TOptions", "Tarvelo: hra s kameňmi pre dvoch hráčov pri jednej obrazovke."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption computer(
         "computer",
-        QCoreApplication::translate(Context,
+        QCoreApplication::translate("TOptions",
                                     "Počítač hrá za hráča 2 na úrovni easy (ľahký), normal "
                                     "(stredný) alebo strong (silný); samotné --computer "
                                     "je normal."),
@@ -61,7 +59,7 @@ TParsedOptions ParseOptions(const QStringList& arguments) {
         return parsed;
     }
     if (!parser.positionalArguments().isEmpty())
-        return fail(QCoreApplication::translate(Context, "Neznámy argument: %1")
+        return fail(QCoreApplication::translate("TOptions", "Neznámy argument: %1")
                         .arg(parser.positionalArguments().first()));
     if (parser.isSet(computer)) {
         const QStringList values = parser.values(computer);
@@ -74,7 +72,7 @@ TParsedOptions ParseOptions(const QStringList& arguments) {
             parsed.Options.Computer = TLevel::Strong;
         else
             return fail(QCoreApplication::translate(
-                            Context, "Neznáma úroveň počítača: %1 (easy, normal alebo strong)")
+                            "TOptions", "Neznáma úroveň počítača: %1 (easy, normal alebo strong)")
                             .arg(level));
     }
     return parsed;

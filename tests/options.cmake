@@ -11,7 +11,8 @@ file(CHMOD ${WORK}/runtime PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 # Runs the program with the arguments after `expected`; the exit status must
 # be `expected`, stdout must match `out` and stderr `err` ("" for empty).
 function(expect program expected out err)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${WORK}/data
+    # In the C locale the game speaks its own Slovak.
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${WORK}/data LANGUAGE= LC_ALL=C
                             QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=${WORK}/runtime
                             ${program} ${ARGN}
                     WORKING_DIRECTORY ${WORK}

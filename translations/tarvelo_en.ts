@@ -264,6 +264,23 @@ Move it elsewhere and start the game again.</translation>
         <source>Počítač</source>
         <translation>Computer</translation>
     </message>
+    <message>
+        <source>ľahký</source>
+        <translation>easy</translation>
+    </message>
+    <message>
+        <source>stredný</source>
+        <translation>normal</translation>
+    </message>
+    <message>
+        <source>silný</source>
+        <translation>strong</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <extracomment>A player&apos;s name and the computer&apos;s level beside it.</extracomment>
+        <translation>%1 (%2)</translation>
+    </message>
 </context>
 <context>
     <name>TForm1</name>
@@ -354,6 +371,22 @@ Move it elsewhere and start the game again.</translation>
         <source>OK</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>Počítač</source>
+        <translation>Computer</translation>
+    </message>
+    <message>
+        <source>Ľahký</source>
+        <translation>Easy</translation>
+    </message>
+    <message>
+        <source>Stredný</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Silný</source>
+        <translation>Strong</translation>
+    </message>
 </context>
 <context>
     <name>TForm3</name>
@@ -367,6 +400,25 @@ Move it elsewhere and start the game again.</translation>
     <message>
         <source>Vyhral %1 !!!</source>
         <translation>%1 wins!</translation>
+    </message>
+</context>
+<context>
+    <name>TOptions</name>
+    <message>
+        <source>Tarvelo: hra s kameňmi pre dvoch hráčov pri jednej obrazovke.</source>
+        <translation>Tarvelo: a stone-pushing game for two players at one screen.</translation>
+    </message>
+    <message>
+        <source>Neznámy argument: %1</source>
+        <translation>Unknown argument: %1</translation>
+    </message>
+    <message>
+        <source>Neznáma úroveň počítača: %1 (easy, normal alebo strong)</source>
+        <translation>Unknown computer level: %1 (easy, normal or strong)</translation>
+    </message>
+    <message>
+        <source>Počítač hrá za hráča 2 na úrovni easy (ľahký), normal (stredný) alebo strong (silný); samotné --computer je normal.</source>
+        <translation>The computer plays player 2 at level easy, normal or strong; plain --computer is normal.</translation>
     </message>
 </context>
 <context>
