@@ -101,6 +101,7 @@ private slots:
     void rewriteThroughSymlink();
     void othersFoldersFollowNoLink_data();
     void othersFoldersFollowNoLink();
+    void othersJournalIsNotPutBack();
     void missingFileIsCreatedOnClose();
     void abandonedWriterChangesNothing_data();
     void abandonedWriterChangesNothing();
@@ -512,6 +513,39 @@ void TestTextFile::othersFoldersFollowNoLink() {
     if (planted == "symbolic")
         QCOMPARE(LinkValue(path), QFile::encodeName(notes));
     QCOMPARE(Entries(shared), QStringList{HistoryName});
+}
+
+// A journal beside the history is put back only when it is the player's: a
+// second user's journal in a shared sticky folder changes nothing.
+void TestTextFile::othersJournalIsNotPutBack() {
+    if (::geteuid() != 0)
+        TARVELO_SKIP("a journal of a second user needs root to set up");
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(Native(dir.path()).c_str(), 01777), 0);
+    const QString path = dir.filePath(HistoryName);
+    QVERIFY(Put(path, OldHistory));
+    // A complete journal, as the game writes one, of someone else's text.
+    const QByteArray planted = "planted 9:0 text\r\n";
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : planted) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ULL;
+    }
+    const QString journal = dir.filePath(QString(".") + HistoryName + ".journal");
+    QVERIFY(Put(journal,
+                "tarvelo journal " + QByteArray::number(planted.size()) + "\n" + planted +
+                    QByteArray::number(static_cast<qulonglong>(hash), 16).rightJustified(16, '0') +
+                    "\n"));
+    QCOMPARE(::chown(Native(journal).c_str(), Nobody, Nobody), 0);
+
+    QCOMPARE(ReadAllLines(Native(path)), QByteArrayList{"1 2:0 2"});
+    QCOMPARE(Bytes(path), OldHistory);
+    QVERIFY(QFile::exists(journal));
+
+    // The player's own journal is put back.
+    QCOMPARE(::chown(Native(journal).c_str(), 0, 0), 0);
+    QCOMPARE(ReadAllLines(Native(path)), QByteArrayList{"planted 9:0 text"});
+    QVERIFY(!QFile::exists(journal));
 }
 
 void TestTextFile::missingFileIsCreatedOnClose() {

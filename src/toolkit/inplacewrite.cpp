@@ -272,6 +272,12 @@ void ReplayJournal(const std::string& path) {
     std::uint64_t header = 0;
     struct stat st;
     const bool regular = Retry([&] { return ::fstat(journal, &st); }) == 0 && S_ISREG(st.st_mode);
+    // Only a journal of the player's own is put back: in a folder others may
+    // write in, one of theirs would put their text into the player's file.
+    if (regular && st.st_uid != ::geteuid()) {
+        ::close(journal);
+        return;
+    }
     if (!regular || !CompleteJournal(journal, oldSize, header)) {
         ::close(journal);
         const std::string failed = regular ? RemoveJournal(journalPath) : std::string();
