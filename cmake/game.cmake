@@ -2,7 +2,7 @@
 
 # The rules of the board and its geometry: plain C++ that neither draws nor
 # waits, shared by the game, the picture generator and the tests.
-add_library(tarvelo_rules STATIC src/rules.cpp src/boardgeometry.cpp)
+add_library(tarvelo_rules STATIC src/rules.cpp src/boardgeometry.cpp src/keyboardaim.cpp)
 target_include_directories(tarvelo_rules PUBLIC src)
 target_link_libraries(tarvelo_rules PRIVATE tarvelo_warnings)
 
@@ -50,8 +50,12 @@ add_library(tarvelo_windows STATIC
     src/scorefeedback.cpp
     src/unit1.cpp src/unit1.ui
     src/unit2.cpp src/unit2.ui
-    src/unit3.cpp src/unit3.ui)
+    src/unit3.cpp src/unit3.ui
+    src/unit4.cpp src/unit4.ui
+    src/unit5.cpp src/unit5.ui)
 target_link_libraries(tarvelo_windows PUBLIC tarvelo_engine PRIVATE tarvelo_warnings)
+# The about box shows the version.
+target_compile_definitions(tarvelo_windows PRIVATE TARVELO_VERSION="${PROJECT_VERSION}")
 # The window classes derive from their generated layouts; users of the
 # windows see those headers too, in the include folder of the target's
 # autogen folder.

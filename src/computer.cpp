@@ -9,6 +9,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 
 QString TComputer::Name() {
     return tr("Počítač");
@@ -54,6 +55,8 @@ TComputer::TComputer(TForm1& main, TForm2& settings, TLevel level)
     Main.Image1->installEventFilter(this);
     Main.Image2->installEventFilter(this);
     Main.Image6->installEventFilter(this);
+    // The keys that aim and push.
+    Main.installEventFilter(this);
     Sync();
 }
 
@@ -168,7 +171,10 @@ bool TComputer::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-        return watched != Main.Image6 && OnMove();
+        return watched != Main.Image6 && watched != &Main && OnMove();
+    case QEvent::KeyPress:
+        return watched == &Main && OnMove() &&
+               TForm1::IsPlayKey(static_cast<QKeyEvent*>(event)->key());
     case QEvent::ShowToParent:
     case QEvent::HideToParent:
         if (watched == Main.Image6)

@@ -18,10 +18,10 @@ class TTimer;
 // The computer opponent, in the place of player 2. It follows the main
 // window's state: on its turn it waits a moment that a player can follow,
 // puts the waiting stone at the slot it chose, waits a moment more and then
-// clicks as a player does. While it is on move the pointer neither aims nor
-// clicks; the pause holds it as it holds the move clock; a new game cancels
-// its move; after the end of a match it does nothing. It plays at one of
-// three levels; the name label shows the level beside its name.
+// clicks as a player does. While it is on move neither the pointer nor the
+// keys aim or push; the pause holds it as it holds the move clock; a new game
+// cancels its move; after the end of a match it does nothing. It plays at one
+// of three levels; the name label shows the level beside its name.
 class TComputer : public QObject {
     Q_OBJECT
 

@@ -190,8 +190,8 @@ public:
     std::function<void(const TBodovanie&)> OBODOVANE;
 
     // State (stav): the match as the player on move sees it: the board, the
-    // waiting stone's type, who is on move (as PRVY), both totals and the
-    // winning difference.
+    // waiting stone's type, who is on move (as PRVY), both totals, the
+    // winning difference and the slot where the stone waits.
     struct TStav {
         TPole POLE;
         std::int32_t TYPKAMENA; // the waiting stone's type
@@ -199,8 +199,9 @@ public:
         std::int32_t BODY1;
         std::int32_t BODY2;
         std::int32_t BODLIMIT;
+        std::int32_t POZ; // the waiting stone's slot
     };
-    TStav STAV() const { return {POLE, KAMEN->TYP, PRVY, BODY1, BODY2, BODLIMIT}; }
+    TStav STAV() const { return {POLE, KAMEN->TYP, PRVY, BODY1, BODY2, BODLIMIT, KAMEN->POZ}; }
 
 private:
     friend struct THraTestAccess;

@@ -1,11 +1,15 @@
 #include "unit1.h"
 
+#include "keyboardaim.h"
 #include "toolkit/tapplication.h"
 #include "toolkit/tform.h"
 #include "toolkit/tlabel.h"
+#include "toolkit/tpicture.h"
 
 #include <QKeyEvent>
 #include <QLayout>
+
+#include <optional>
 
 TForm1* Form1 = nullptr;
 std::unique_ptr<THra> HRA1;
@@ -40,6 +44,10 @@ TForm1::TForm1(QWidget* parent)
     connect(MenuItem3, &QAction::triggered, this, Handler(this, &TForm1::MenuItem3Click));
     connect(MenuItem4, &QAction::triggered, this, Handler(this, &TForm1::MenuItem4Click));
     connect(MenuItem5, &QAction::triggered, this, Handler(this, &TForm1::MenuItem5Click));
+    connect(MenuItem6, &QMenu::aboutToShow, this, Handler(this, &TForm1::MenuItem6Click));
+    connect(MenuItem7, &QAction::triggered, this, Handler(this, &TForm1::MenuItem7Click));
+    connect(MenuItem8, &QAction::triggered, this, Handler(this, &TForm1::MenuItem8Click));
+    connect(MenuItem9, &QAction::triggered, this, Handler(this, &TForm1::MenuItem9Click));
 }
 
 TForm1::~TForm1() {
@@ -98,6 +106,64 @@ void TForm1::keyReleaseEvent(QKeyEvent* event) {
     if (event->isAutoRepeat())
         return;
     Application->Guard([&] { FormKeyUp(event->key()); });
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    if (!IsPlayKey(event->key())) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    // A held arrow goes on aiming; a held Enter or Space pushes once.
+    const bool arrow = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right ||
+                       event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
+    if (arrow || !event->isAutoRepeat())
+        Application->Guard([&] { FormKeyDown(event->key()); });
+}
+
+bool TForm1::IsPlayKey(int Key) {
+    switch (Key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TForm1::FormKeyDown(int Key) {
+    // The pointer aims and clicks only while no insertion is under way, the
+    // match is on and the pause picture does not cover the board.
+    if (!HRA1 || Timer1->Enabled() || HRA1->KONIEC || !Image6->isHidden())
+        return;
+    std::optional<TArrow> arrow;
+    switch (Key) {
+    case Qt::Key_Left:
+        arrow = TArrow::Left;
+        break;
+    case Qt::Key_Right:
+        arrow = TArrow::Right;
+        break;
+    case Qt::Key_Up:
+        arrow = TArrow::Up;
+        break;
+    case Qt::Key_Down:
+        arrow = TArrow::Down;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        Image1Click();
+        return;
+    default:
+        return;
+    }
+    const TAimPoint at = AimPointOf(SlotAfterArrow(HRA1->STAV().POZ, *arrow));
+    Image1MouseMove(at.X, at.Y);
 }
 
 void TForm1::FormKeyUp(int Key) {
@@ -185,4 +251,30 @@ void TForm1::MenuItem4Click() {
 void TForm1::MenuItem5Click() {
     if (HRA1)
         HRA1->HISTORIA();
+}
+
+void TForm1::MenuItem6Click() {
+    MenuItem1Click();
+}
+
+void TForm1::MenuItem7Click() {
+    // Reading the rules costs no time of the move, however they were opened.
+    MenuItem1Click();
+    if (!Form4)
+        Form4 = std::make_unique<TForm4>(TPicture("kamene.bmp"));
+    Form4->show();
+    Form4->raise();
+    Form4->activateWindow();
+}
+
+void TForm1::MenuItem8Click() {
+    if (!Form5)
+        Form5 = std::make_unique<TForm5>();
+    Form5->show();
+    Form5->raise();
+    Form5->activateWindow();
+}
+
+void TForm1::MenuItem9Click() {
+    close();
 }

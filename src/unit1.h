@@ -5,6 +5,8 @@
 #include "scorefeedback.h"
 #include "toolkit/ttimer.h"
 #include "ui_unit1.h"
+#include "unit4.h"
+#include "unit5.h"
 
 #include <QMainWindow>
 
@@ -29,6 +31,11 @@ public:
 
     // P pauses and resumes while the match is on.
     void FormKeyUp(int Key);
+    // The keys that play as the pointer does, each only while the pointer's
+    // move or click would be taken: the arrows aim the waiting stone round
+    // the board, Enter and Space push it in.
+    void FormKeyDown(int Key);
+    static bool IsPlayKey(int Key);
     // The pointer over the board aims while no insertion is under way.
     void Image1MouseMove(int X, int Y);
     // A click on the board starts the insertion and stops the move clock.
@@ -50,6 +57,18 @@ public:
     void MenuItem4Click();
     // "História zápasov": the history window.
     void MenuItem5Click();
+    // Opening the menu "Pomoc" pauses, as "Hra" does.
+    void MenuItem6Click();
+    // "Pravidlá hry": pauses and shows the rules.
+    void MenuItem7Click();
+    // "O hre": the about box.
+    void MenuItem8Click();
+    // "Koniec": closes the window, which ends the program.
+    void MenuItem9Click();
+
+    // The rules window and the about box, made when first opened.
+    std::unique_ptr<TForm4> Form4;
+    std::unique_ptr<TForm5> Form5;
 
     // Winning difference for the next new game.
     std::int32_t ROZDIEL = 0;
@@ -77,6 +96,7 @@ signals:
     void RunScored(const TBodovanie& run);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:

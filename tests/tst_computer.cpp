@@ -553,13 +553,17 @@ private slots:
 
     // While the computer is on move, the pointer neither aims nor clicks, on
     // the board or on the waiting stone.
-    void pointerAndClicksIgnoredWhileOnMove() {
+    void pointerClicksAndKeysIgnoredWhileOnMove() {
         TComputerGame game;
         game.NewGameWith(true);
         SendMoveTo(50, 280);
         QCOMPARE(StoneAt(), SlotAt(14));
+        QTest::keyClick(Form1, Qt::Key_Up);
+        QCOMPARE(StoneAt(), SlotAt(14));
         SendClickAt(300, 200);
         SendClickAt(StoneAt() + QPoint(25, 30));
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+            QTest::keyClick(Form1, key);
         QVERIFY(!HRA1->KLIK);
         QVERIFY(!Form1->Timer1->Enabled());
 
@@ -568,8 +572,20 @@ private slots:
         SendMoveTo(slot == 1 ? 600 : 50, slot == 1 ? 100 : 280);
         QCOMPARE(StoneAt(), SlotAt(slot));
         SendClickAt(300, 200);
+        QTest::keyClick(Form1, Qt::Key_Left);
+        QTest::keyClick(Form1, Qt::Key_Space);
+        QCOMPARE(StoneAt(), SlotAt(slot));
         QVERIFY(!Form1->Timer1->Enabled());
         QCOMPARE(game.Computer->Phase(), TComputer::TPhase::Aimed);
+
+        // The player's own turn: the keys aim and push.
+        game.Tick();
+        EndMove();
+        QVERIFY(THraTestAccess::PlayerOneOnMove(*HRA1));
+        QTest::keyClick(Form1, Qt::Key_Up);
+        QCOMPARE(StoneAt(), SlotAt(13));
+        QTest::keyClick(Form1, Qt::Key_Return);
+        QVERIFY(Form1->Timer1->Enabled());
     }
 
     // The pause holds the computer as it holds the clock; going on begins

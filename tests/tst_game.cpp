@@ -76,13 +76,15 @@ private slots:
         QVERIFY(!(Form1->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(Form1->windowFlags() & Qt::WindowMinimizeButtonHint);
         QCOMPARE(Form1->windowTitle(), QString("Tarvelo"));
+        // The game's four items first, as the menu shows them without their
+        // mnemonics; the menus themselves are tst_help's.
         const QList<QAction*> items = Form1->MenuItem1->actions();
         QStringList captions;
-        for (const QAction* item : items)
-            captions << item->text();
+        for (const QAction* item : items.first(4))
+            captions << QString(item->text()).remove('&');
         QCOMPARE(captions,
                  QStringList({"Pokračovať", "Nová hra", "História zápasov", "Nastavenia"}));
-        QCOMPARE(Form1->MenuItem1->title(), QString("Hra"));
+        QCOMPARE(QString(Form1->MenuItem1->title()).remove('&'), QString("Hra"));
     }
 
     void pausePictureIsStoredWithTheLayout() {

@@ -420,7 +420,9 @@ private slots:
         else
             QTest::keyClick(Form1->windowHandle(), k, m);
         QCOMPARE(Paused(), pauses);
-        QCOMPARE(Form1->Timer2->Enabled(), !pauses);
+        // Space pushes the stone, which stops the clock without pausing.
+        QCOMPARE(Form1->Timer2->Enabled(), !pauses && k != Qt::Key_Space);
+        QCOMPARE(Form1->Timer1->Enabled(), k == Qt::Key_Space);
     }
 
     // A held key sends pairs of repeated press and release before its real

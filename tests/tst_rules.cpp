@@ -1,5 +1,6 @@
 #include "boardgeometry.h"
 #include "boardtext.h"
+#include "keyboardaim.h"
 #include "rules.h"
 
 #include <QStringList>
@@ -115,6 +116,48 @@ private slots:
         QFETCH(int, y);
         QFETCH(int, slot);
         QCOMPARE(SlotAtPointer(x, y), slot);
+    }
+
+    void arrowsGoRoundTheBoard() {
+        for (int slot = 0; slot < 15; ++slot) {
+            const TAimPoint at = AimPointOf(slot);
+            QCOMPARE(SlotAtPointer(at.X, at.Y), slot);
+        }
+        // Round the ring each way with the keys that point along it.
+        const auto walk = [](int slot, const std::vector<TArrow>& keys) {
+            QList<int> visited{slot};
+            for (const TArrow key : keys)
+                visited << (slot = SlotAfterArrow(slot, key));
+            return visited;
+        };
+        using enum TArrow;
+        QCOMPARE(walk(0, {Up, Up, Up, Up, Up, Right, Right, Right, Right, Right, Down, Down, Down,
+                          Down, Left}),
+                 (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 0}));
+        QCOMPARE(walk(0, {Right, Up, Up, Up, Up, Up, Left, Left, Left, Left, Left, Down, Down, Down,
+                          Down}),
+                 (QList<int>{0, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
+        // Round the top corners with either key.
+        QCOMPARE(SlotAfterArrow(4, Up), 5);
+        QCOMPARE(SlotAfterArrow(5, Down), 4);
+        QCOMPARE(SlotAfterArrow(9, Down), 10);
+        QCOMPARE(SlotAfterArrow(10, Left), 9);
+        // Every step is to a neighbour on the ring, and the opposite key
+        // brings the stone back; keys that point off the ring stay.
+        const TArrow opposite[] = {Right, Left, Down, Up};
+        QStringList stays;
+        for (int slot = 0; slot < 15; ++slot)
+            for (const TArrow key : {Left, Right, Up, Down}) {
+                const int to = SlotAfterArrow(slot, key);
+                if (to == slot) {
+                    stays << QString("%1%2").arg(slot).arg("LRUD"[static_cast<int>(key)]);
+                    continue;
+                }
+                QVERIFY((to - slot + 15) % 15 == 1 || (slot - to + 15) % 15 == 1);
+                QCOMPARE(SlotAfterArrow(to, opposite[static_cast<int>(key)]), slot);
+            }
+        QCOMPARE(stays.join(' '), QString("0L 0D 1L 1R 2L 2R 3L 3R 4L 5U 6U 6D 7U 7D 8U 8D 9U "
+                                          "10R 11L 11R 12L 12R 13L 13R 14R 14D"));
     }
 
     void runPoints_data() {

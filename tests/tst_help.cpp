@@ -1,0 +1,194 @@
+#include "testsupport.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTextDocument>
+#include <QUrl>
+
+namespace {
+QString Caption(const QAction* action) {
+    if (action->isSeparator())
+        return "--";
+    QString caption = action->text().remove('&');
+    if (!action->shortcut().isEmpty())
+        caption += " [" + action->shortcut().toString() + "]";
+    return caption;
+}
+
+QStringList Captions(const QList<QAction*>& actions) {
+    QStringList captions;
+    for (const QAction* action : actions)
+        captions << Caption(action);
+    return captions;
+}
+
+// The window active, as a player's is, so that its shortcuts are taken.
+void Activate() {
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+}
+
+bool Paused() {
+    return !Form1->Image6->isHidden() && !Form1->Timer2->Enabled();
+}
+
+void StartGameWithLimit(int seconds) {
+    Form1->Timer2->Tag = seconds;
+    Form1->Novahra();
+}
+} // namespace
+
+// The menus with their mnemonics and shortcuts, the rules window and the
+// about box.
+class TestHelp : public QObject {
+    Q_OBJECT
+
+private slots:
+    void menus() {
+        TGameDir dir;
+        TForms forms;
+        const QList<QAction*> top = Form1->MainMenu1->actions();
+        QCOMPARE(top.size(), 2);
+        QCOMPARE(top[0]->menu(), Form1->MenuItem1);
+        QCOMPARE(top[1]->menu(), Form1->MenuItem6);
+        QCOMPARE(Form1->MenuItem1->title(), QString("&Hra"));
+        QCOMPARE(Form1->MenuItem6->title(), QString("P&omoc"));
+        QCOMPARE(Captions(Form1->MenuItem1->actions()),
+                 (QStringList{"Pokračovať", "Nová hra [Ctrl+N]", "História zápasov", "Nastavenia",
+                              "--", "Koniec [Ctrl+Q]"}));
+        QCOMPARE(Captions(Form1->MenuItem6->actions()),
+                 (QStringList{"Pravidlá hry [F1]", "O hre"}));
+        // Each item of a menu has its own mnemonic, and none is P, whose
+        // release after choosing would pause again.
+        for (const QMenu* menu : {Form1->MenuItem1, Form1->MenuItem6}) {
+            QSet<QChar> mnemonics;
+            for (const QAction* action : menu->actions()) {
+                if (action->isSeparator())
+                    continue;
+                const qsizetype at = action->text().indexOf('&');
+                QVERIFY2(at >= 0, qPrintable(action->text()));
+                const QChar mnemonic = action->text().at(at + 1).toLower();
+                QVERIFY2(!mnemonics.contains(mnemonic) && mnemonic != 'p',
+                         qPrintable(action->text()));
+                mnemonics << mnemonic;
+            }
+        }
+    }
+
+    // Alt+H and Alt+O open the menus, and opening either pauses; closing
+    // it without a choice leaves the game paused.
+    void openingAMenuPauses_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("Alt+H") << int(Qt::Key_H) << "MenuItem1";
+        QTest::newRow("Alt+O") << int(Qt::Key_O) << "MenuItem6";
+    }
+    void openingAMenuPauses() {
+        QFETCH(int, key);
+        QFETCH(QString, menu);
+        TGameDir dir;
+        TForms forms;
+        StartGameWithLimit(5);
+        Activate();
+        QVERIFY(!Paused());
+        QTest::keyClick(Form1, Qt::Key(key), Qt::AltModifier);
+        QMenu* opened = Form1->findChild<QMenu*>(menu);
+        QTRY_VERIFY(opened->isVisible());
+        QVERIFY(Paused());
+        QTest::keyClick(opened, Qt::Key_Escape);
+        QTRY_VERIFY(!opened->isVisible());
+        QVERIFY(Paused());
+    }
+
+    void shortcuts() {
+        TGameDir dir;
+        TForms forms;
+        StartGameWithLimit(5);
+        Activate();
+        // F1: the rules, and the move clock stops while they are read.
+        QTest::keyClick(Form1, Qt::Key_F1);
+        QVERIFY(Form1->Form4 && Form1->Form4->isVisible());
+        QVERIFY(Paused());
+        QCOMPARE(Form1->Form4->windowTitle(), QString("Pravidlá hry"));
+        Form1->Form4->Button1->click();
+        QVERIFY(!Form1->Form4->isVisible());
+        // Ctrl+N: a new game with the configured limit, not paused.
+        Activate();
+        QSignalSpy replaced(Form1, &TForm1::GameReplaced);
+        Form1->Timer2->Tag = 2;
+        QTest::keyClick(Form1, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(replaced.count(), 1);
+        QCOMPARE(HRA1->TAHLIMIT, 5);
+        QVERIFY(!Paused());
+        // Ctrl+Q: the window closes, which ends the program.
+        QTest::keyClick(Form1, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!Form1->isVisible());
+    }
+
+    void rulesWindow() {
+        TGameDir dir;
+        TForms forms;
+        Form1->MenuItem7->trigger();
+        TForm4* rules = Form1->Form4.get();
+        QVERIFY(rules && rules->isVisible());
+        QVERIFY(Paused());
+        QCOMPARE(rules->minimumSize(), rules->maximumSize());
+        const QString text = rules->Memo1->toPlainText();
+        for (const char* part : {"Mierenie", "Vsunutie", "Rady", "Reťaz", "Čas na ťah", "Prestávka",
+                                 "Cieľ hry", "Koniec zápasu", "Klávesy", "+80 ×2"})
+            QVERIFY2(text.contains(QString::fromUtf8(part)), part);
+        // The seven stones as the game draws them, each with the points of
+        // its runs of three, four and five.
+        QTextDocument* document = rules->Memo1->document();
+        const qreal ratio = rules->devicePixelRatioF();
+        for (int type = 0; type < 7; ++type) {
+            const QImage shown =
+                document
+                    ->resource(QTextDocument::ImageResource, QUrl(QString("kamen:%1").arg(type)))
+                    .value<QImage>();
+            QCOMPARE(shown.devicePixelRatio(), ratio);
+            QCOMPARE(shown.deviceIndependentSize().toSize(), QSize(CellWidth, CellHeight));
+            if (ratio == 1)
+                QCOMPARE(shown.convertToFormat(QImage::Format_RGB32),
+                         THraTestAccess::Tile(*HRA1, type).convertToFormat(QImage::Format_RGB32));
+            QVERIFY(rules->Memo1->toHtml().contains(QString("kamen:%1").arg(type)));
+        }
+        QStringList table;
+        for (const int n : {3, 4, 5}) {
+            QStringList row;
+            for (int type = 0; type < 7; ++type)
+                row << QString::number(RunPoints(n, type, 1));
+            table << row.join(' ');
+        }
+        QString flat = text;
+        flat.replace(QRegularExpression("\\s+"), " ");
+        for (const QString& row : table)
+            QVERIFY2(flat.contains(row), qPrintable(row));
+        // Made once; opening it again shows the same window.
+        rules->close();
+        Form1->MenuItem7->trigger();
+        QCOMPARE(Form1->Form4.get(), rules);
+        QVERIFY(rules->isVisible());
+    }
+
+    void aboutBox() {
+        TGameDir dir;
+        TForms forms;
+        Form1->MenuItem8->trigger();
+        TForm5* about = Form1->Form5.get();
+        QVERIFY(about && about->isVisible());
+        QCOMPARE(about->windowTitle(), QString("O hre"));
+        QCOMPARE(about->Label1->text(), QString("Tarvelo"));
+        QCOMPARE(about->Label2->text(), QString("Verzia " TARVELO_VERSION));
+        QVERIFY(about->Label3->text().contains("licenci"));
+        QVERIFY2(about->Label4->text().contains(dir.File("Historiazapasov.txt")),
+                 qPrintable(about->Label4->text()));
+        about->Button1->click();
+        QVERIFY(!about->isVisible());
+    }
+};
+
+TARVELO_TEST_MAIN(TestHelp)
+#include "tst_help.moc"
