@@ -18,11 +18,9 @@
 // last grab is saved as computerdisplay-last.png in the build dir.
 
 #include "boardgeometry.h"
+#include "boardscreen.h"
 #include "checker.h"
 #include "rules.h"
-
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -55,174 +53,6 @@ QPoint AimPoint(int slot) {
         return {BoardLeft + CellWidth / 2 + CellWidth * (slot - 5), 440};
     return {610, BandY[slot - 10]};
 }
-
-QString BoardText(const TPole& board) {
-    QString text;
-    for (int i = 0; i < 5; ++i) {
-        if (i > 0)
-            text += '/';
-        for (int j = 0; j < 5; ++j)
-            text += board[i][j] == EmptyCell ? QChar('.') : QChar('0' + board[i][j]);
-    }
-    return text;
-}
-
-// What the client area shows once nothing in it is half drawn.
-struct TScene {
-    TPole Board{};
-    int StoneSlot = -1; // -1: no waiting stone shown
-    int Stone = -1;
-    bool PlayerOneOnMove = false;
-    bool operator==(const TScene&) const = default;
-};
-
-QString Describe(const TScene& scene) {
-    return QString("board %1, waiting stone %2 at slot %3, %4 on move")
-        .arg(BoardText(scene.Board))
-        .arg(scene.Stone)
-        .arg(scene.StoneSlot)
-        .arg(scene.PlayerOneOnMove ? "player 1" : "the computer");
-}
-
-class TPictures {
-public:
-    explicit TPictures(const QString& assets) {
-        Background = Load(assets + "/pozadie.png");
-        const QImage strip = Load(assets + "/kamene.bmp");
-        for (int k = 0; k < 7; ++k)
-            Tiles[k] = strip.copy(k * CellWidth, 0, CellWidth, CellHeight);
-        RedArrow = Load(assets + "/sipkacerveny.png");
-        BlueArrow = Load(assets + "/sipkamodry.png");
-    }
-
-    // The stone type whose tile the client area shows at `at`, EmptyCell for
-    // the background there, -1 for anything else.
-    int CellAt(const QImage& client, QPoint at) const {
-        const QImage shown = client.copy(QRect(at, QSize(CellWidth, CellHeight)));
-        for (int k = 0; k < 7; ++k)
-            if (shown == Tiles[k])
-                return k;
-        return shown == Background.copy(QRect(at, shown.size())) ? EmptyCell : -1;
-    }
-
-    std::optional<TScene> Read(const QImage& client, QString& problem) const {
-        TScene scene;
-        for (int i = 0; i < 5; ++i)
-            for (int j = 0; j < 5; ++j) {
-                const int cell =
-                    CellAt(client, QPoint(BoardLeft + CellWidth * j, BoardTop + CellHeight * i));
-                if (cell < 0) {
-                    problem = QString("cell (%1,%2) shows neither a tile nor the background")
-                                  .arg(i)
-                                  .arg(j);
-                    return std::nullopt;
-                }
-                scene.Board[i][j] = cell;
-            }
-        for (int slot = 0; slot < 15; ++slot) {
-            const TSlotPosition at = SlotPosition(slot);
-            const int cell = CellAt(client, QPoint(at.Left, at.Top));
-            if (cell >= 0 && cell != EmptyCell) {
-                if (scene.StoneSlot >= 0) {
-                    problem = QString("stones at slots %1 and %2").arg(scene.StoneSlot).arg(slot);
-                    return std::nullopt;
-                }
-                scene.StoneSlot = slot;
-                scene.Stone = cell;
-            }
-        }
-        const bool red = client.copy(QRect(RedArrowAt, RedArrow.size())) == RedArrow;
-        const bool blue = client.copy(QRect(BlueArrowAt, BlueArrow.size())) == BlueArrow;
-        if (red == blue) {
-            problem = red ? "both arrows stand" : "no arrow stands";
-            return std::nullopt;
-        }
-        scene.PlayerOneOnMove = red;
-        return scene;
-    }
-
-    // The client area's top in a grab of the window: below the menu bar,
-    // where the left edge shows the background between the panels and the
-    // board.
-    int FindClientTop(const QImage& grab) const {
-        const QRect band(0, 40, 80, 26);
-        const QImage expected = Background.copy(band);
-        for (int top = 0; top + ClientSize.height() <= grab.height(); ++top)
-            if (grab.copy(band.translated(0, top)) == expected)
-                return top;
-        return -1;
-    }
-
-private:
-    static QImage Load(const QString& path) {
-        QImage image(path);
-        if (image.isNull())
-            throw Failure("cannot read the picture " + path);
-        return image.convertToFormat(QImage::Format_RGB32);
-    }
-
-    QImage Background;
-    std::array<QImage, 7> Tiles;
-    QImage RedArrow;
-    QImage BlueArrow;
-};
-
-// Keys through the XTEST extension, as a real keyboard gives them.
-class TKeyboard {
-public:
-    TKeyboard() : Connection(xcb_connect(nullptr, nullptr)) {
-        if (xcb_connection_has_error(Connection))
-            throw Failure("cannot connect to the X server for the keyboard");
-        const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(Connection, &xcb_test_id);
-        if (!xtest || !xtest->present)
-            throw Failure("the X server has no XTEST extension");
-    }
-    ~TKeyboard() { xcb_disconnect(Connection); }
-    TKeyboard(const TKeyboard&) = delete;
-    TKeyboard& operator=(const TKeyboard&) = delete;
-
-    void PressReturn() { Press(0xff0d); } // XK_Return
-    void PressP() { Press(0x0070); }      // XK_p
-
-private:
-    void Press(std::uint32_t keysym) {
-        const std::uint8_t key = KeyCode(keysym);
-        Fake(XCB_KEY_PRESS, key);
-        Fake(XCB_KEY_RELEASE, key);
-    }
-
-    void Fake(std::uint8_t type, std::uint8_t detail) {
-        xcb_generic_error_t* error = xcb_request_check(
-            Connection, xcb_test_fake_input_checked(Connection, type, detail, XCB_CURRENT_TIME,
-                                                    XCB_NONE, 0, 0, 0));
-        if (error) {
-            std::free(error);
-            throw Failure("XTEST FakeInput failed");
-        }
-    }
-    std::uint8_t KeyCode(std::uint32_t keysym) {
-        const xcb_setup_t* setup = xcb_get_setup(Connection);
-        const std::uint8_t first = setup->min_keycode;
-        const int count = setup->max_keycode - first + 1;
-        std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> mapping(
-            xcb_get_keyboard_mapping_reply(
-                Connection,
-                xcb_get_keyboard_mapping(Connection, first, static_cast<std::uint8_t>(count)),
-                nullptr),
-            &std::free);
-        if (!mapping)
-            throw Failure("cannot read the keyboard mapping");
-        const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
-        const int perKey = mapping->keysyms_per_keycode;
-        for (int key = 0; key < count; ++key)
-            for (int k = 0; k < perKey; ++k)
-                if (keysyms[key * perKey + k] == keysym)
-                    return static_cast<std::uint8_t>(first + key);
-        throw Failure(QString("no key gives keysym 0x%1").arg(keysym, 0, 16));
-    }
-
-    xcb_connection_t* Connection;
-};
 
 class Match {
 public:
@@ -266,7 +96,6 @@ private:
     QString Prefix;
     QString Data;
     XDisplay X;
-    TKeyboard Keyboard;
     QProcess Game;
     XDisplay::Window Window = 0;
     QRect Area;
@@ -470,7 +299,7 @@ void Match::ComputerMoves(const TScene& scene) {
 void Match::PauseWhileTheComputerThinks(const TScene& scene) {
     // Keys go to the window under the pointer.
     X.MovePointer(Area.center());
-    Keyboard.PressP();
+    X.Key(Keysym::P);
     QDeadlineTimer deadline(5000);
     QString problem;
     while (Pictures.Read(GrabClient(), problem)) {
@@ -481,7 +310,7 @@ void Match::PauseWhileTheComputerThinks(const TScene& scene) {
     QThread::msleep(2000);
     if (Pictures.Read(GrabClient(), problem))
         throw Failure("the pause picture went away by itself");
-    Keyboard.PressP();
+    X.Key(Keysym::P);
     WaitFor(5, "the game to go on from the board of before the pause",
             [&](const TScene& now, QString& why) {
                 why = Describe(now);
@@ -545,7 +374,7 @@ void Match::EndOfMatch(const TLevel& level) {
     while (BoxOpen()) {
         if (closed.hasExpired())
             throw Failure("Return did not close the message box");
-        Keyboard.PressReturn();
+        X.Key(Keysym::Return);
         QThread::msleep(300);
     }
     X.RequestClose(Window);

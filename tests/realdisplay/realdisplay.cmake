@@ -19,8 +19,10 @@ if(TARGET PkgConfig::TARVELO_XCB)
     target_link_libraries(tarvelo_xdisplay PUBLIC Qt6::Gui PkgConfig::TARVELO_XCB
                           PRIVATE tarvelo_warnings)
     # What the checkers below share: failing and reporting, the client
-    # area's places, installing, starting and stopping the game.
-    add_library(tarvelo_checker STATIC ${CMAKE_CURRENT_LIST_DIR}/checker.cpp)
+    # area's places, installing, starting and stopping the game, and reading
+    # the board from the screen.
+    add_library(tarvelo_checker STATIC ${CMAKE_CURRENT_LIST_DIR}/checker.cpp
+                ${CMAKE_CURRENT_LIST_DIR}/boardscreen.cpp)
     target_link_libraries(tarvelo_checker PUBLIC tarvelo_xdisplay tarvelo_rules
                           PRIVATE tarvelo_warnings)
 
@@ -77,4 +79,13 @@ if(TARGET PkgConfig::TARVELO_XCB)
                      $<TARGET_FILE:screenratio_check> ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
                      ${CMAKE_COMMAND})
     set_tests_properties(realdisplay_screenratio PROPERTIES TIMEOUT 120)
+
+    # A whole match of two players with the keyboard alone.
+    add_executable(keyboarddisplay_check ${CMAKE_CURRENT_LIST_DIR}/keyboarddisplay_check.cpp)
+    target_link_libraries(keyboarddisplay_check PRIVATE tarvelo_checker tarvelo_warnings)
+    add_test(NAME realdisplay_keyboard
+             COMMAND xvfb-run -a -s "-screen 0 1600x1200x24"
+                     $<TARGET_FILE:keyboarddisplay_check> ${PROJECT_BINARY_DIR}
+                     ${PROJECT_SOURCE_DIR} ${CMAKE_COMMAND})
+    set_tests_properties(realdisplay_keyboard PROPERTIES TIMEOUT 300)
 endif()

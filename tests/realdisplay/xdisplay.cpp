@@ -112,7 +112,7 @@ std::vector<QSize> XDisplay::IconSizes(Window window) {
     return sizes;
 }
 
-XDisplay::Window XDisplay::FindTopLevel(const QString& title) {
+std::vector<XDisplay::Window> XDisplay::TopLevels(const QString& title) {
     xcb_generic_error_t* error = nullptr;
     Reply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(Connection, xcb_query_tree(Connection, Root), &error));
@@ -132,6 +132,11 @@ XDisplay::Window XDisplay::FindTopLevel(const QString& title) {
             TextProperty(children[i], XCB_ATOM_WM_NAME) == title)
             found.push_back(children[i]);
     }
+    return found;
+}
+
+XDisplay::Window XDisplay::FindTopLevel(const QString& title) {
+    const std::vector<Window> found = TopLevels(title);
     if (found.size() > 1)
         throw XError(std::to_string(found.size()) + " windows are titled \"" + title.toStdString() +
                      "\"");
@@ -275,6 +280,52 @@ void XDisplay::Click(QPoint at) {
         if (error)
             throw XError(Describe("XTEST FakeInput", error));
     }
+}
+
+std::uint8_t XDisplay::KeyCode(std::uint32_t keysym) {
+    const xcb_setup_t* setup = xcb_get_setup(Connection);
+    const std::uint8_t first = setup->min_keycode;
+    const int count = setup->max_keycode - first + 1;
+    xcb_generic_error_t* error = nullptr;
+    Reply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
+        Connection, xcb_get_keyboard_mapping(Connection, first, static_cast<std::uint8_t>(count)),
+        &error));
+    if (!mapping)
+        throw XError(Describe("GetKeyboardMapping", error));
+    const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    const int perKey = mapping->keysyms_per_keycode;
+    for (int key = 0; key < count; ++key)
+        for (int k = 0; k < perKey; ++k)
+            if (keysyms[key * perKey + k] == keysym)
+                return static_cast<std::uint8_t>(first + key);
+    throw XError("no key gives keysym " + std::to_string(keysym));
+}
+
+void XDisplay::FakeKey(std::uint8_t type, std::uint8_t keycode) {
+    xcb_generic_error_t* error = xcb_request_check(
+        Connection, xcb_test_fake_input_checked(Connection, type, keycode, XCB_CURRENT_TIME,
+                                                XCB_NONE, 0, 0, 0));
+    if (error)
+        throw XError(Describe("XTEST FakeInput", error));
+}
+
+void XDisplay::Key(std::uint32_t keysym, std::uint32_t modifier) {
+    const std::uint8_t key = KeyCode(keysym);
+    const std::uint8_t held = modifier ? KeyCode(modifier) : 0;
+    if (held)
+        FakeKey(XCB_KEY_PRESS, held);
+    FakeKey(XCB_KEY_PRESS, key);
+    FakeKey(XCB_KEY_RELEASE, key);
+    if (held)
+        FakeKey(XCB_KEY_RELEASE, held);
+}
+
+void XDisplay::Focus(Window window) {
+    xcb_generic_error_t* error = xcb_request_check(
+        Connection, xcb_set_input_focus_checked(Connection, XCB_INPUT_FOCUS_POINTER_ROOT, window,
+                                                XCB_CURRENT_TIME));
+    if (error)
+        throw XError(Describe("SetInputFocus", error));
 }
 
 QPoint XDisplay::PointerPosition() {

@@ -1,0 +1,91 @@
+#include "boardscreen.h"
+
+#include "boardgeometry.h"
+#include "checker.h"
+
+QString BoardText(const TPole& board) {
+    QString text;
+    for (int i = 0; i < 5; ++i) {
+        if (i > 0)
+            text += '/';
+        for (int j = 0; j < 5; ++j)
+            text += board[i][j] == EmptyCell ? QChar('.') : QChar('0' + board[i][j]);
+    }
+    return text;
+}
+
+QString Describe(const TScene& scene) {
+    return QString("board %1, waiting stone %2 at slot %3, %4 on move")
+        .arg(BoardText(scene.Board))
+        .arg(scene.Stone)
+        .arg(scene.StoneSlot)
+        .arg(scene.PlayerOneOnMove ? "player 1" : "player 2");
+}
+
+TPictures::TPictures(const QString& assets) {
+    Background = Load(assets + "/pozadie.png");
+    const QImage strip = Load(assets + "/kamene.bmp");
+    for (int k = 0; k < 7; ++k)
+        Tiles[k] = strip.copy(k * CellWidth, 0, CellWidth, CellHeight);
+    RedArrow = Load(assets + "/sipkacerveny.png");
+    BlueArrow = Load(assets + "/sipkamodry.png");
+}
+
+int TPictures::CellAt(const QImage& client, QPoint at) const {
+    const QImage shown = client.copy(QRect(at, QSize(CellWidth, CellHeight)));
+    for (int k = 0; k < 7; ++k)
+        if (shown == Tiles[k])
+            return k;
+    return shown == Background.copy(QRect(at, shown.size())) ? EmptyCell : -1;
+}
+
+std::optional<TScene> TPictures::Read(const QImage& client, QString& problem) const {
+    TScene scene;
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) {
+            const int cell =
+                CellAt(client, QPoint(BoardLeft + CellWidth * j, BoardTop + CellHeight * i));
+            if (cell < 0) {
+                problem =
+                    QString("cell (%1,%2) shows neither a tile nor the background").arg(i).arg(j);
+                return std::nullopt;
+            }
+            scene.Board[i][j] = cell;
+        }
+    for (int slot = 0; slot < 15; ++slot) {
+        const TSlotPosition at = SlotPosition(slot);
+        const int cell = CellAt(client, QPoint(at.Left, at.Top));
+        if (cell >= 0 && cell != EmptyCell) {
+            if (scene.StoneSlot >= 0) {
+                problem = QString("stones at slots %1 and %2").arg(scene.StoneSlot).arg(slot);
+                return std::nullopt;
+            }
+            scene.StoneSlot = slot;
+            scene.Stone = cell;
+        }
+    }
+    const bool red = client.copy(QRect(RedArrowAt, RedArrow.size())) == RedArrow;
+    const bool blue = client.copy(QRect(BlueArrowAt, BlueArrow.size())) == BlueArrow;
+    if (red == blue) {
+        problem = red ? "both arrows stand" : "no arrow stands";
+        return std::nullopt;
+    }
+    scene.PlayerOneOnMove = red;
+    return scene;
+}
+
+int TPictures::FindClientTop(const QImage& grab) const {
+    const QRect band(0, 40, 80, 26);
+    const QImage expected = Background.copy(band);
+    for (int top = 0; top + ClientSize.height() <= grab.height(); ++top)
+        if (grab.copy(band.translated(0, top)) == expected)
+            return top;
+    return -1;
+}
+
+QImage TPictures::Load(const QString& path) {
+    QImage image(path);
+    if (image.isNull())
+        throw Failure("cannot read the picture " + path);
+    return image.convertToFormat(QImage::Format_RGB32);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// Reading the game's client area from a grab of the screen: the board's
+// stones, the waiting stone and its slot, and whose turn the arrow shows.
+
+#include "rules.h"
+
+#include <QImage>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// The board in the "...../....." form, '.' for an empty cell.
+QString BoardText(const TPole& board);
+
+// What the client area shows once nothing in it is half drawn.
+struct TScene {
+    TPole Board{};
+    int StoneSlot = -1; // -1: no waiting stone shown
+    int Stone = -1;
+    bool PlayerOneOnMove = false;
+    bool operator==(const TScene&) const = default;
+};
+
+QString Describe(const TScene& scene);
+
+// The game's own pictures, read from its assets folder, that the scenes are
+// told by.
+class TPictures {
+public:
+    explicit TPictures(const QString& assets);
+
+    // The stone type whose tile the client area shows at `at`, EmptyCell for
+    // the background there, -1 for anything else.
+    int CellAt(const QImage& client, QPoint at) const;
+    std::optional<TScene> Read(const QImage& client, QString& problem) const;
+    // The client area's top in a grab of the window: below the menu bar,
+    // where the left edge shows the background between the panels and the
+    // board.
+    int FindClientTop(const QImage& grab) const;
+
+private:
+    static QImage Load(const QString& path);
+
+    QImage Background;
+    std::array<QImage, 7> Tiles;
+    QImage RedArrow;
+    QImage BlueArrow;
+};
