@@ -1,6 +1,7 @@
+// Aiming with the arrow keys: the ring of entry slots round the board.
 #pragma once
 
-// Aiming with the arrow keys. The fifteen entry slots form a ring round the
+// The fifteen entry slots form a ring round the
 // board: up the left side (slots 0..4), along the top (5..9), down the right
 // side (10..14) and back along the bottom, which has no slots of its own.
 // Along the sides Up and Down step to the next slot, along the top Left and

@@ -1,3 +1,4 @@
+// The rules window TForm4.
 #pragma once
 
 #include "ui_unit4.h"

@@ -1,3 +1,4 @@
+// The about box TForm5.
 #pragma once
 
 #include "ui_unit5.h"

@@ -1,7 +1,6 @@
-#pragma once
-
 // Reading the game's client area from a grab of the screen: the board's
 // stones, the waiting stone and its slot, and whose turn the arrow shows.
+#pragma once
 
 #include "rules.h"
 

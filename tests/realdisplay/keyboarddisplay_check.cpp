@@ -99,7 +99,7 @@ private:
     TScene WaitFor(int seconds, const QString& what,
                    const std::function<bool(const TScene&, QString&)>& accept);
     void WaitForPause(bool shown, const QString& what);
-    void WaitForWindow(const QString& title, bool open);
+    void WaitForWindow(const QString& title);
     // The keys pressed while the game is paused change nothing: the scene
     // after P is the one before.
     void KeysWhilePaused(const TScene& scene);
@@ -212,12 +212,11 @@ void Match::WaitForPause(bool shown, const QString& what) {
     }
 }
 
-void Match::WaitForWindow(const QString& title, bool open) {
+void Match::WaitForWindow(const QString& title) {
     QDeadlineTimer deadline(10000);
-    while (X.TopLevels(title).empty() == open) {
+    while (X.TopLevels(title).empty()) {
         if (deadline.hasExpired())
-            throw Failure(
-                QString("the window \"%1\" did not %2").arg(title, open ? "open" : "close"));
+            throw Failure(QString("the window \"%1\" did not open").arg(title));
         QThread::msleep(20);
     }
 }
@@ -241,11 +240,18 @@ void Match::KeysWhilePaused(const TScene& scene) {
 
 void Match::HelpAndMenuPause(const TScene& scene) {
     X.Key(Keysym::F1);
-    WaitForWindow("Pravidlá hry", true);
-    // The rules window has the focus; Escape closes it. It stands over the
-    // board, whose pause picture then shows.
-    X.Key(Keysym::Escape);
-    WaitForWindow("Pravidlá hry", false);
+    WaitForWindow("Pravidlá hry");
+    // Escape closes the rules window once it has the focus, which a window
+    // manager would give it. It stands over the board, whose pause picture
+    // then shows.
+    X.Focus(X.FindTopLevel("Pravidlá hry"));
+    QDeadlineTimer closed(10000);
+    while (!X.TopLevels("Pravidlá hry").empty()) {
+        if (closed.hasExpired())
+            throw Failure("Escape did not close the rules window");
+        X.Key(Keysym::Escape);
+        QThread::msleep(300);
+    }
     WaitForPause(true, "F1");
     X.Focus(Window);
     X.Key(Keysym::P);
