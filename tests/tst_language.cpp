@@ -25,12 +25,27 @@ struct TWindowTexts {
     QString HistoryTitle;
 };
 
+// A menu's text without the mark of its mnemonic.
+QString Plain(QString text) {
+    return text.remove('&');
+}
+
 TWindowTexts Shown() {
-    return {Form1->MenuItem1->title(),   Form1->MenuItem4->text(),    Form1->MenuItem3->text(),
-            Form1->MenuItem5->text(),    Form1->MenuItem2->text(),    Form1->Label3->text(),
-            Form1->Label4->text(),       Form2->windowTitle(),        Form2->GroupBox1->title(),
-            Form2->RadioGroup1->title(), Form2->RadioButton1->text(), Form2->RadioButton2->text(),
-            Form2->RadioGroup2->title(), Form2->RadioButton4->text(), Form2->Button1->text(),
+    return {Plain(Form1->MenuItem1->title()),
+            Plain(Form1->MenuItem4->text()),
+            Plain(Form1->MenuItem3->text()),
+            Plain(Form1->MenuItem5->text()),
+            Plain(Form1->MenuItem2->text()),
+            Form1->Label3->text(),
+            Form1->Label4->text(),
+            Form2->windowTitle(),
+            Form2->GroupBox1->title(),
+            Form2->RadioGroup1->title(),
+            Form2->RadioButton1->text(),
+            Form2->RadioButton2->text(),
+            Form2->RadioGroup2->title(),
+            Form2->RadioButton4->text(),
+            Form2->Button1->text(),
             Form3->windowTitle()};
 }
 
@@ -130,8 +145,8 @@ private slots:
         QCOMPARE(ChooseLanguage(preferred, folder), expected);
         const TTranslations translations(preferred, folder);
         QCOMPARE(translations.Language(), expected);
-        QCOMPARE(QCoreApplication::translate("TForm1", "Hra"),
-                 QString(expected.isEmpty() ? "Hra" : "Game"));
+        QCOMPARE(QCoreApplication::translate("TForm1", "&Hra"),
+                 QString(expected.isEmpty() ? "&Hra" : "&Game"));
     }
 
     // As with gettext, the C and POSIX locales set LANGUAGE aside; the
@@ -262,6 +277,16 @@ private slots:
         HRA1->HISTORIA();
         QVERIFY(QTest::qWaitForWindowExposed(Form3));
         save(Form3, "history");
+        Form1->MenuItem6->popup(Form1->mapToGlobal(QPoint(40, Form1->menuBar()->height())));
+        QVERIFY(QTest::qWaitForWindowExposed(Form1->MenuItem6));
+        save(Form1->MenuItem6, "help-menu");
+        Form1->MenuItem6->close();
+        Form1->MenuItem7->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1->Form4.get()));
+        save(Form1->Form4.get(), "rules");
+        Form1->MenuItem8->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1->Form5.get()));
+        save(Form1->Form5.get(), "about");
         // The winner's message and an error's box, photographed as they
         // open.
         QStringList boxes;

@@ -293,24 +293,52 @@ Move it elsewhere and start the game again.</translation>
         <translation>Player2</translation>
     </message>
     <message>
-        <source>Hra</source>
-        <translation>Game</translation>
+        <source>&amp;Hra</source>
+        <translation>&amp;Game</translation>
     </message>
     <message>
-        <source>Pokračovať</source>
-        <translation>Continue</translation>
+        <source>P&amp;omoc</source>
+        <translation>&amp;Help</translation>
     </message>
     <message>
-        <source>Nová hra</source>
-        <translation>New game</translation>
+        <source>P&amp;okračovať</source>
+        <translation>&amp;Continue</translation>
     </message>
     <message>
-        <source>História zápasov</source>
-        <translation>Match history</translation>
+        <source>&amp;Nová hra</source>
+        <translation>&amp;New game</translation>
     </message>
     <message>
-        <source>Nastavenia</source>
-        <translation>Settings</translation>
+        <source>Ctrl+N</source>
+        <translation>Ctrl+N</translation>
+    </message>
+    <message>
+        <source>&amp;História zápasov</source>
+        <translation>Match &amp;history</translation>
+    </message>
+    <message>
+        <source>Na&amp;stavenia</source>
+        <translation>&amp;Settings</translation>
+    </message>
+    <message>
+        <source>&amp;Koniec</source>
+        <translation>&amp;Quit</translation>
+    </message>
+    <message>
+        <source>Ctrl+Q</source>
+        <translation>Ctrl+Q</translation>
+    </message>
+    <message>
+        <source>Pravidlá h&amp;ry</source>
+        <translation>&amp;Rules of the game</translation>
+    </message>
+    <message>
+        <source>F1</source>
+        <translation>F1</translation>
+    </message>
+    <message>
+        <source>&amp;O hre</source>
+        <translation>&amp;About the game</translation>
     </message>
 </context>
 <context>
@@ -393,6 +421,124 @@ Move it elsewhere and start the game again.</translation>
     <message>
         <source>Hist. zápasov</source>
         <translation>Match history</translation>
+    </message>
+</context>
+<context>
+    <name>TForm4</name>
+    <message>
+        <source>Pravidlá hry</source>
+        <translation>Rules of the game</translation>
+    </message>
+    <message>
+        <source>Zavrieť</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>3 kamene</source>
+        <translation>3 stones</translation>
+    </message>
+    <message>
+        <source>4 kamene</source>
+        <translation>4 stones</translation>
+    </message>
+    <message>
+        <source>5 kameňov</source>
+        <translation>5 stones</translation>
+    </message>
+    <message>
+        <source>Cieľ hry</source>
+        <translation>Goal</translation>
+    </message>
+    <message>
+        <source>Dvaja hráči sa striedajú pri jednom počítači. Vyhráva ten, kto prvý vedie o zvolený rozdiel bodov: 200, 300 alebo 400 (Hra → Nastavenia).</source>
+        <translation>Two players take turns at one computer. The first to lead by the chosen difference of points wins: 200, 300 or 400 (Game → Settings).</translation>
+    </message>
+    <message>
+        <source>Mierenie</source>
+        <translation>Aiming</translation>
+    </message>
+    <message>
+        <source>Hráč na ťahu dostane kameň náhodného druhu. Myšou ho namieri na jeden z pätnástich vstupov: päť vľavo od riadkov, päť nad stĺpcami a päť vpravo od riadkov. Šípky ho posúvajú zo vstupu na vstup okolo dosky.</source>
+        <translation>The player on move gets a stone of a random kind and aims it with the mouse at one of fifteen entries: five left of the rows, five above the columns and five right of the rows. The arrow keys move it from entry to entry around the board.</translation>
+    </message>
+    <message>
+        <source>Vsunutie</source>
+        <translation>Pushing</translation>
+    </message>
+    <message>
+        <source>Kliknutie, Enter alebo medzerník kameň vsunie. Zboku posunie riadok až po jeho prvé voľné políčko; plný riadok stratí kameň na druhom konci. Zhora kameň dopadne na stĺpec; plný stĺpec stratí spodný kameň. Kameň nad prázdnym políčkom spadne.</source>
+        <translation>A click, Enter or Space pushes the stone in. From the side it pushes the row up to its first empty cell; a full row loses the stone at its other end. From above the stone drops onto the column; a full column loses its bottom stone. A stone over an empty cell falls.</translation>
+    </message>
+    <message>
+        <source>Rady</source>
+        <translation>Runs</translation>
+    </message>
+    <message>
+        <source>Každý rovný rad troch až piatich rovnakých kameňov v riadku alebo v stĺpci zmizne a kamene nad ním spadnú. Body za rad dostane hráč na ťahu, nech rad postavil ktokoľvek:</source>
+        <translation>Every straight run of three to five equal stones in a row or a column vanishes, and the stones above it fall. The player on move gets the run's points, whoever built it:</translation>
+    </message>
+    <message>
+        <source>Reťaz</source>
+        <translation>Chains</translation>
+    </message>
+    <message>
+        <source>Ďalšie rady toho istého ťahu platia viac: druhý dvakrát, tretí trikrát a tak ďalej. Body každého radu a jeho násobok sa ukážu pod súčtom hráča, napríklad +80 ×2.</source>
+        <translation>Further runs of the same move count more: the second twice, the third three times, and so on. Each run's points and its factor show under the player's total, for example +80 ×2.</translation>
+    </message>
+    <message>
+        <source>Čas na ťah</source>
+        <translation>Time per move</translation>
+    </message>
+    <message>
+        <source>V nastaveniach možno určiť limit 5, 10 alebo 15 sekúnd na ťah. Keď čas vyprší, kameň sa vsunie tam, kam práve mieri.</source>
+        <translation>The settings can set a limit of 5, 10 or 15 seconds per move. When the time runs out, the stone goes in where it is aimed.</translation>
+    </message>
+    <message>
+        <source>Prestávka</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Kláves P hru pozastaví a znova spustí, rovnako ako položka Pokračovať. Otvorenie ponuky hru tiež pozastaví. Počas prestávky čas stojí.</source>
+        <translation>The P key pauses the game and starts it again, as the item Continue does. Opening a menu pauses the game too. While it is paused the clock stands still.</translation>
+    </message>
+    <message>
+        <source>Koniec zápasu</source>
+        <translation>End of the match</translation>
+    </message>
+    <message>
+        <source>Víťaza hra ohlási a výsledok zapíše do histórie posledných desiatich zápasov (Hra → História zápasov).</source>
+        <translation>The game announces the winner and writes the result into the history of the last ten matches (Game → Match history).</translation>
+    </message>
+    <message>
+        <source>Klávesy</source>
+        <translation>Keys</translation>
+    </message>
+    <message>
+        <source>Šípky: mierenie okolo dosky · Enter alebo medzerník: vsunutie · P: prestávka · Ctrl+N: nová hra · F1: pravidlá · Ctrl+Q: koniec</source>
+        <translation>Arrows: aim around the board · Enter or Space: push · P: pause · Ctrl+N: new game · F1: rules · Ctrl+Q: quit</translation>
+    </message>
+</context>
+<context>
+    <name>TForm5</name>
+    <message>
+        <source>O hre</source>
+        <translation>About the game</translation>
+    </message>
+    <message>
+        <source>Hra zatiaľ nie je vydaná pod žiadnou licenciou: všetky práva sú vyhradené. Hrať ju môžete, šíriť ju však nie, kým sa licencia nevyberie.</source>
+        <translation>The game is not yet published under any licence: all rights are reserved. You may play it, but not pass it on, until a licence is chosen.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Verzia %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>História zápasov sa ukladá do súboru %1.</source>
+        <translation>The match history is kept in the file %1.</translation>
     </message>
 </context>
 <context>
