@@ -276,8 +276,10 @@ void Match::HelpAndMenuPause(const TScene& scene) {
 
 // Player 1 takes the most points it can, player 2 the fewest, each the first
 // such slot counted from one that goes round from move to move, so that the
-// lead grows and the match ends soon.
+// lead grows and the match ends soon; in the first two moves both take the
+// fewest, so that each player moves before a chain can end the match.
 int Match::ChooseSlot(const TScene& scene) const {
+    const bool most = scene.PlayerOneOnMove && Moves >= 2;
     int chosen = -1;
     int chosenPoints = 0;
     for (int k = 0; k < 15; ++k) {
@@ -285,7 +287,7 @@ int Match::ChooseSlot(const TScene& scene) const {
         TPole after = scene.Board;
         InsertStone(after, slot, scene.Stone);
         const int points = ResolveRuns(after);
-        const bool better = scene.PlayerOneOnMove ? points > chosenPoints : points < chosenPoints;
+        const bool better = most ? points > chosenPoints : points < chosenPoints;
         if (chosen < 0 || better) {
             chosen = slot;
             chosenPoints = points;
