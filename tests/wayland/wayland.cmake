@@ -9,7 +9,7 @@ if(TARGET tarvelo_checker)
              COMMAND dbus-run-session -- ${CMAKE_CURRENT_LIST_DIR}/with-weston.sh 1280x1024
                      $<TARGET_FILE:wayland_check> ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
                      ${CMAKE_COMMAND} ${PROJECT_SOURCE_DIR}/tests/atspi/reader.py)
-    set_tests_properties(wayland PROPERTIES TIMEOUT 120)
+    set_tests_properties(wayland PROPERTIES TIMEOUT 120 RESOURCE_LOCK atspi_bus)
 else()
     add_test(NAME wayland
              COMMAND ${CMAKE_COMMAND} -E echo
