@@ -6,10 +6,11 @@ if(TARGET tarvelo_checker)
     target_link_libraries(wayland_check PRIVATE tarvelo_checker tarvelo_rules tarvelo_warnings)
     target_include_directories(wayland_check PRIVATE ${PROJECT_SOURCE_DIR}/tests/realdisplay)
     add_test(NAME wayland
-             COMMAND dbus-run-session -- ${CMAKE_CURRENT_LIST_DIR}/with-weston.sh 1280x1024
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/atspi/private-session.sh
+                     ${CMAKE_CURRENT_LIST_DIR}/with-weston.sh 1280x1024
                      $<TARGET_FILE:wayland_check> ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
                      ${CMAKE_COMMAND} ${PROJECT_SOURCE_DIR}/tests/atspi/reader.py)
-    set_tests_properties(wayland PROPERTIES TIMEOUT 120 RESOURCE_LOCK atspi_bus)
+    set_tests_properties(wayland PROPERTIES TIMEOUT 120)
 else()
     add_test(NAME wayland
              COMMAND ${CMAKE_COMMAND} -E echo
