@@ -475,7 +475,7 @@ Move it elsewhere and start the game again.</translation>
     </message>
     <message>
         <source>Každý rovný rad troch až piatich rovnakých kameňov v riadku alebo v stĺpci zmizne a kamene nad ním spadnú. Body za rad dostane hráč na ťahu, nech rad postavil ktokoľvek:</source>
-        <translation>Every straight run of three to five equal stones in a row or a column vanishes, and the stones above it fall. The player on move gets the run's points, whoever built it:</translation>
+        <translation>Every straight run of three to five equal stones in a row or a column vanishes, and the stones above it fall. The player on move gets the run&apos;s points, whoever built it:</translation>
     </message>
     <message>
         <source>Reťaz</source>
@@ -483,7 +483,7 @@ Move it elsewhere and start the game again.</translation>
     </message>
     <message>
         <source>Ďalšie rady toho istého ťahu platia viac: druhý dvakrát, tretí trikrát a tak ďalej. Body každého radu a jeho násobok sa ukážu pod súčtom hráča, napríklad +80 ×2.</source>
-        <translation>Further runs of the same move count more: the second twice, the third three times, and so on. Each run's points and its factor show under the player's total, for example +80 ×2.</translation>
+        <translation>Further runs of the same move count more: the second twice, the third three times, and so on. Each run&apos;s points and its factor show under the player&apos;s total, for example +80 ×2.</translation>
     </message>
     <message>
         <source>Čas na ťah</source>
