@@ -63,12 +63,11 @@ set_target_properties(tarvelo_windows PROPERTIES
     AUTOGEN_BUILD_DIR ${CMAKE_CURRENT_BINARY_DIR}/autogen/tarvelo_windows)
 target_include_directories(tarvelo_windows PUBLIC
     $<TARGET_PROPERTY:tarvelo_windows,AUTOGEN_BUILD_DIR>/include)
-# The pause picture and the icon are compiled in with the window layouts, with
-# the pause picture's high-resolution variants and every size of the icon.
-qt_add_resources(tarvelo_windows layouts PREFIX / BASE assets FILES
-    assets/pauza.bmp assets/pauza@2x.png assets/pauza@3x.png
-    assets/ikona.png assets/ikona-16.png assets/ikona-32.png assets/ikona-48.png
-    assets/ikona-128.png assets/ikona-256.png)
+# The pause picture and the icon are compiled in with the window layouts,
+# with the pause picture's high-resolution variants, its English one and
+# every size of the icon: one resource tree, so that the English picture
+# stands in for the other of the same name.
+target_sources(tarvelo_windows PRIVATE src/layouts.qrc)
 
 # The computer opponent, in the place of player 2, and the command line that
 # asks for it.

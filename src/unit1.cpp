@@ -16,6 +16,9 @@ std::unique_ptr<THra> HRA1;
 
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent), Timer1(new TTimer(this)), Timer2(new TTimer(this)) {
+    // The pictures compiled in with the layouts (layouts.qrc) are linked in
+    // with the window, which alone uses them.
+    Q_INIT_RESOURCE(layouts);
     setupUi(this);
     SetupForm(this, QPoint(581, 249));
     layout()->setSizeConstraint(QLayout::SetFixedSize);

@@ -240,6 +240,11 @@ private slots:
         // The settings dialog's names are the main window's.
         QCOMPARE(Form2->Edit1->text(), Form1->Label3->text());
         QCOMPARE(Form2->Edit2->text(), Form1->Label4->text());
+        // The pause picture says how to go on in the language.
+        const QImage pause(QStringLiteral(TARVELO_ASSETS_DIR "/%1")
+                               .arg(language.isEmpty() ? "pauza.bmp" : "pauza-en.bmp"));
+        QCOMPARE(Form1->Image6->Canvas().Image().convertToFormat(QImage::Format_RGB32),
+                 pause.convertToFormat(QImage::Format_RGB32));
         // The computer's name in the language too.
         QCOMPARE(TComputer::Name(), QString(language.isEmpty() ? "Počítač" : "Computer"));
         Form2->hide();

@@ -62,6 +62,7 @@ TTranslations::TTranslations() : TTranslations(DesktopLanguages(), TranslationsF
 
 TTranslations::TTranslations(const QStringList& preferred, const QString& folder)
     : Chosen(ChooseLanguage(preferred, folder)) {
+    QLocale::setDefault(QLocale(QLocale::Slovak, QLocale::Slovakia));
     if (Chosen.isEmpty())
         return;
     Game = std::make_unique<QTranslator>();
@@ -71,6 +72,7 @@ TTranslations::TTranslations(const QStringList& preferred, const QString& folder
         return;
     }
     QCoreApplication::installTranslator(Game.get());
+    QLocale::setDefault(QLocale(Chosen));
     // Qt's own texts in the same language, where Debian's catalogues of Qt
     // are installed.
     const QString qtFolder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
@@ -85,6 +87,7 @@ TTranslations::TTranslations(const QStringList& preferred, const QString& folder
 }
 
 TTranslations::~TTranslations() {
+    QLocale::setDefault(Previous);
     if (Qt)
         QCoreApplication::removeTranslator(Qt.get());
     if (Game)

@@ -1,6 +1,7 @@
 // The choice of the texts' language from the desktop's, and the loading of its catalogues.
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QTranslator>
@@ -34,7 +35,8 @@ QString TranslationsFolder();
 
 // The catalogues of the desktop's language for the game's texts and for Qt's
 // own (standard buttons, an image reader's errors), installed in the
-// application for as long as this lives. Made after the application object
+// application for as long as this lives; the language is also the default
+// locale, which picks the compiled-in pictures of that language. Made after the application object
 // and before any window, whose texts are translated as it is made.
 class TTranslations {
 public:
@@ -51,6 +53,7 @@ public:
 
 private:
     QString Chosen;
+    QLocale Previous;
     std::unique_ptr<QTranslator> Game;
     std::unique_ptr<QTranslator> Qt;
 };

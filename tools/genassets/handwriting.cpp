@@ -45,7 +45,7 @@ QPainterPath cubic(QPointF from, QPointF c1, QPointF c2, QPointF to) {
     return path;
 }
 
-std::vector<Letter> letters() {
+std::vector<Letter> letters(bool english) {
     std::vector<Letter> word;
 
     QPainterPath pBowl(QPointF(2, 10));
@@ -63,25 +63,37 @@ std::vector<Letter> letters() {
     u.cubicTo(QPointF(52, 100), QPointF(57, 60), QPointF(54, -1));
     word.push_back({{u}, {150, 3}, -1.0});
 
-    word.push_back({{curve({2, 7}, {{30, 0}, {57, 4}, {30, 50}, {2, 97}, {30, 92}, {61, 97}})},
-                    {222, -1},
-                    2.0});
+    if (english) {
+        QPainterPath s(QPointF(56, 12));
+        s.cubicTo(QPointF(40, -4), QPointF(4, 0), QPointF(5, 24));
+        s.cubicTo(QPointF(6, 46), QPointF(54, 46), QPointF(57, 72));
+        s.cubicTo(QPointF(59, 98), QPointF(18, 104), QPointF(2, 88));
+        word.push_back({{s}, {222, -1}, 2.0});
 
-    word.push_back({{curve({0, 98}, {{15, 50}, {31, 0}, {45, 48}, {61, 100}}),
-                     curve({13, 62}, {{33, 57}, {54, 60}})},
-                    {298, 1},
-                    -1.5});
+        word.push_back(
+            {{cubic({5, 4}, {3, 38}, {6, 70}, {6, 99}), curve({5, 5}, {{30, 1}, {56, 3}}),
+              curve({7, 51}, {{26, 48}, {44, 50}}), curve({6, 98}, {{32, 96}, {58, 97}})},
+             {298, 1},
+             -1.5});
+    } else {
+        word.push_back({{curve({2, 7}, {{30, 0}, {57, 4}, {30, 50}, {2, 97}, {30, 92}, {61, 97}})},
+                        {222, -1},
+                        2.0});
+
+        word.push_back({{curve({0, 98}, {{15, 50}, {31, 0}, {45, 48}, {61, 100}}),
+                         curve({13, 62}, {{33, 57}, {54, 60}})},
+                        {298, 1},
+                        -1.5});
+    }
 
     word.push_back({{curve({9, -2}, {{8, 38}, {6, 70}})}, {374, 0}, 4.0});
     return word;
 }
 
-} // namespace
-
-QPainterPath pauza(qreal brushWidth) {
+QPainterPath word(qreal brushWidth, bool english) {
     QPainterPath ink;
     ink.setFillRule(Qt::WindingFill);
-    for (const Letter& letter : letters()) {
+    for (const Letter& letter : letters(english)) {
         QTransform place;
         place.translate(letter.origin.x(), letter.origin.y());
         place.translate(30, 50);
@@ -94,6 +106,16 @@ QPainterPath pauza(qreal brushWidth) {
     const qreal dotRadius = brushWidth * 0.68;
     ink.addEllipse(QPointF(379, 94), dotRadius, dotRadius);
     return ink;
+}
+
+} // namespace
+
+QPainterPath pauza(qreal brushWidth) {
+    return word(brushWidth, false);
+}
+
+QPainterPath pause(qreal brushWidth) {
+    return word(brushWidth, true);
 }
 
 } // namespace handwriting

@@ -9,5 +9,7 @@ namespace handwriting {
 // units wide and 100 units tall (baseline at y = 100). Pressure swells in the
 // middle of each stroke and fades at its end.
 QPainterPath pauza(qreal brushWidth);
+// The English word "PAUSE!" in the same hand and place.
+QPainterPath pause(qreal brushWidth);
 
 } // namespace handwriting

@@ -82,7 +82,7 @@ int writeAll(const QDir& out) {
         const char* format;
         std::function<QImage(int scale)> draw;
     };
-    const std::array<Output, 8> outputs = {{
+    const std::array<Output, 9> outputs = {{
         {"pozadie", "png", "PNG",
          [&](int scale) { return scale == 1 ? background : pictures::background(scale); }},
         {"hracnarade", "png", "PNG", pictures::onMovePanel},
@@ -91,7 +91,9 @@ int writeAll(const QDir& out) {
         {"sipkamodry", "png", "PNG", pictures::blueArrow},
         {"kamene", "bmp", "BMP", pictures::stoneStrip},
         {"zapasy", "png", "PNG", pictures::history},
-        {"pauza", "bmp", "BMP", pictures::pause},
+        {"pauza", "bmp", "BMP", [](int scale) { return pictures::pause(scale); }},
+        // The English game's pause picture, in the Slovak one's place.
+        {"pauza-en", "bmp", "BMP", [](int scale) { return pictures::pause(scale, true); }},
     }};
     bool ok = true;
     for (const Output& o : outputs) {

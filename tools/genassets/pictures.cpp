@@ -547,7 +547,7 @@ QImage history(int scale) {
     return image;
 }
 
-QImage pause(int scale) {
+QImage pause(int scale, bool english) {
     QImage image = shading::opaqueCanvas(layout::pauseSize * scale, palette::ground);
     QPainter p(&image);
     shading::antialiased(p);
@@ -560,7 +560,7 @@ QImage pause(int scale) {
     const QRectF sheet(-235, -150, 470, 300);
     stickyNote(p, sheet);
 
-    QPainterPath word = handwriting::pauza(13.0);
+    QPainterPath word = english ? handwriting::pause(13.0) : handwriting::pauza(13.0);
     const QRectF box = word.boundingRect();
     word.translate(-box.center() + QPointF(8, 6));
     p.fillPath(word.translated(0.8, 1.2), QColor(10, 20, 60, 60));
@@ -573,10 +573,11 @@ QImage pause(int scale) {
     p.strokePath(swoosh, QPen(withAlpha(palette::ink, 200), 4.0, Qt::SolidLine, Qt::RoundCap));
 
     // How to go on, in print under the handwriting.
-    const QPainterPath hint =
-        textPath(QStringLiteral("Ďalej: kláves P alebo Hra → Pokračovať"),
+    const QPainterPath printed =
+        textPath(english ? QStringLiteral("Go on: key P or Game → Continue")
+                         : QStringLiteral("Ďalej: kláves P alebo Hra → Pokračovať"),
                  pixelFont("Liberation Sans", 21, QFont::Bold), QPointF(4, 112));
-    p.fillPath(hint, withAlpha(palette::ink, 235));
+    p.fillPath(printed, withAlpha(palette::ink, 235));
 
     pushPin(p, QPointF(4, -132));
     p.end();

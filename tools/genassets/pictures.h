@@ -17,7 +17,9 @@ QImage blueArrow(int scale = 1);
 QImage stoneTile(int type, int scale = 1);
 QImage stoneStrip(int scale = 1); // Format_RGB888, seven tiles side by side
 QImage history(int scale = 1);
-QImage pause(int scale = 1); // Format_RGB888
+// The word and the hint how to go on in Slovak, or in English for the English
+// game's picture.
+QImage pause(int scale = 1, bool english = false); // Format_RGB888
 QImage icon(int size);
 
 // The main window as the game shows it mid-match, for reviewing the set.
