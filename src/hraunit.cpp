@@ -38,7 +38,11 @@ THra::THra(const THraControls& controls, int TAHLIMIT1, int BODLIMIT1, TPlatform
     : Platform(std::move(platform)) {
     IMAGE = controls.Board;
     C = &IMAGE->Canvas();
-    PNG = TPicture("pozadie.png");
+    // The pictures with words are the language's: the catalogue names the
+    // file of the translated one.
+    //: The board's background picture, whose legend has a heading: the file
+    //: of the translation's own picture.
+    PNG = TPicture(tr("pozadie.png"));
     C->Draw(0, 0, PNG);
     HRAC1 = controls.OnMovePanel;
     HRAC2 = controls.WaitingPanel;
@@ -309,7 +313,9 @@ void THra::HISTORIA() {
     window->show();
     window->raise();
     window->activateWindow();
-    PNG4 = std::make_unique<TPicture>("zapasy.png");
+    //: The history window's picture, whose columns have headings: the file
+    //: of the translation's own picture.
+    PNG4 = std::make_unique<TPicture>(tr("zapasy.png"));
     TCanvas& canvas = Windows->HistoryTable->Canvas();
     canvas.Draw(0, 0, *PNG4);
     TTextFile F(HistoryFileName);

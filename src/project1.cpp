@@ -31,8 +31,10 @@ QIcon GameIcon() {
 std::vector<QString> FirstGamePictures(qreal ratio) {
     std::vector<QString> names;
     const int scale = TPicture::ScaleFor(ratio);
-    for (const char* name : CreationPictures) {
-        names.emplace_back(name);
+    for (const char* source : CreationPictures) {
+        // The file the game object reads: the language's one.
+        const QString name = QCoreApplication::translate("THra", source);
+        names.push_back(name);
         if (scale > 1)
             names.push_back(TPicture::FileNameAt(name, scale));
     }

@@ -37,10 +37,12 @@ struct TPictureFile {
     int Width;
     int Height;
 };
-constexpr std::array<TPictureFile, 7> PictureFiles = {{{"pozadie.png", 640, 479},
+constexpr std::array<TPictureFile, 9> PictureFiles = {{{"pozadie.png", 640, 479},
                                                        {"hracnarade.png", 170, 29},
                                                        {"hraccakajuci.png", 171, 29},
                                                        {"sipkacerveny.png", 29, 29},
                                                        {"sipkamodry.png", 29, 29},
                                                        {"kamene.bmp", 350, 59},
-                                                       {"zapasy.png", 245, 269}}};
+                                                       {"zapasy.png", 245, 269},
+                                                       {"pozadie-en.png", 640, 479},
+                                                       {"zapasy-en.png", 245, 269}}};

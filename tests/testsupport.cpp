@@ -12,7 +12,7 @@
 TGameDir::TGameDir(bool withHistory) : Previous(QDir::currentPath()) {
     const QStringList pictures = {"pozadie.png",      "hracnarade.png", "hraccakajuci.png",
                                   "sipkacerveny.png", "sipkamodry.png", "kamene.bmp",
-                                  "zapasy.png"};
+                                  "zapasy.png",       "pozadie-en.png", "zapasy-en.png"};
     QStringList files;
     for (const QString& picture : pictures) {
         // With the high-resolution variants the game reads at scale 2 and 3.

@@ -2,6 +2,7 @@
 
 #include "computer.h"
 #include "toolkit/language.h"
+#include "toolkit/picturesahead.h"
 #include "toolkit/tlabel.h"
 
 #include <QAbstractButton>
@@ -240,6 +241,23 @@ private slots:
         // The settings dialog's names are the main window's.
         QCOMPARE(Form2->Edit1->text(), Form1->Label3->text());
         QCOMPARE(Form2->Edit2->text(), Form1->Label4->text());
+        // The pictures with words are the language's: the board's
+        // background beside the board (its points' heading) and the history
+        // window's (its columns' headings).
+        const QString suffix = language.isEmpty() ? "" : "-" + language;
+        const QRect legend(0, 0, 180, 479);
+        QCOMPARE(Form1->Image1->Canvas().Image().copy(legend).convertToFormat(QImage::Format_RGB32),
+                 LoadPicture("pozadie" + suffix + ".png")
+                     .copy(legend)
+                     .convertToFormat(QImage::Format_RGB32));
+        HRA1->HISTORIA();
+        QCOMPARE(Form3->Image1->Canvas()
+                     .Image()
+                     .copy(0, 0, 245, 29)
+                     .convertToFormat(QImage::Format_RGB32),
+                 LoadPicture("zapasy" + suffix + ".png")
+                     .copy(0, 0, 245, 29)
+                     .convertToFormat(QImage::Format_RGB32));
         // The pause picture says how to go on in the language.
         const QImage pause(QStringLiteral(TARVELO_ASSETS_DIR "/%1")
                                .arg(language.isEmpty() ? "pauza.bmp" : "pauza-en.bmp"));
@@ -308,6 +326,7 @@ private slots:
         THraTestAccess::SetPoints(*HRA1, 320, 20);
         HRA1->NOVYTAH();
         dir.Remove("zapasy.png");
+        dir.Remove("zapasy-en.png");
         Application->Guard([] { HRA1->HISTORIA(); });
         QCOMPARE(boxes.size(), 2);
     }

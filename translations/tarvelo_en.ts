@@ -547,6 +547,16 @@ Move it elsewhere and start the game again.</translation>
         <source>Vyhral %1 !!!</source>
         <translation>%1 wins!</translation>
     </message>
+    <message>
+        <source>pozadie.png</source>
+        <extracomment>The board&apos;s background picture, whose legend has a heading: the file of the translation&apos;s own picture.</extracomment>
+        <translation>pozadie-en.png</translation>
+    </message>
+    <message>
+        <source>zapasy.png</source>
+        <extracomment>The history window&apos;s picture, whose columns have headings: the file of the translation&apos;s own picture.</extracomment>
+        <translation>zapasy-en.png</translation>
+    </message>
 </context>
 <context>
     <name>TOptions</name>

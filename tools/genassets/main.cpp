@@ -82,7 +82,7 @@ int writeAll(const QDir& out) {
         const char* format;
         std::function<QImage(int scale)> draw;
     };
-    const std::array<Output, 9> outputs = {{
+    const std::array<Output, 11> outputs = {{
         {"pozadie", "png", "PNG",
          [&](int scale) { return scale == 1 ? background : pictures::background(scale); }},
         {"hracnarade", "png", "PNG", pictures::onMovePanel},
@@ -90,7 +90,10 @@ int writeAll(const QDir& out) {
         {"sipkacerveny", "png", "PNG", pictures::redArrow},
         {"sipkamodry", "png", "PNG", pictures::blueArrow},
         {"kamene", "bmp", "BMP", pictures::stoneStrip},
-        {"zapasy", "png", "PNG", pictures::history},
+        {"zapasy", "png", "PNG", [](int scale) { return pictures::history(scale); }},
+        // The English game's pictures with words, in the Slovak ones' place.
+        {"pozadie-en", "png", "PNG", [](int scale) { return pictures::background(scale, true); }},
+        {"zapasy-en", "png", "PNG", [](int scale) { return pictures::history(scale, true); }},
         {"pauza", "bmp", "BMP", [](int scale) { return pictures::pause(scale); }},
         // The English game's pause picture, in the Slovak one's place.
         {"pauza-en", "bmp", "BMP", [](int scale) { return pictures::pause(scale, true); }},

@@ -187,11 +187,12 @@ void plateBody(QPainter& p, const QRectF& r) {
     p.strokePath(shape, QPen(withAlpha(palette::brass, 170), 1.0));
 }
 
-void pointsLegend(QPainter& p) {
+void pointsLegend(QPainter& p, bool english) {
     const QRectF plate = sidePlate(true);
     plateBody(p, plate);
     const QFont heading = pixelFont("Liberation Serif", 13, QFont::Bold);
-    brassText(p, textPath("BODY", heading, QPointF(plate.center().x(), plate.top() + 12)));
+    brassText(p, textPath(english ? "POINTS" : "BODY", heading,
+                          QPointF(plate.center().x(), plate.top() + 12)));
     p.fillRect(QRectF(plate.left() + 10, plate.top() + 21, plate.width() - 20, 1),
                withAlpha(palette::brass, 110));
 
@@ -395,7 +396,7 @@ void iconStone(QPainter& p, QPointF centre, qreal radius, bool detailed) {
 
 } // namespace
 
-QImage background(int scale) {
+QImage background(int scale, bool english) {
     QImage image = shading::opaqueCanvas(QSize(layout::windowWidth, layout::windowHeight) * scale,
                                          palette::ground);
     QPainter p(&image);
@@ -404,7 +405,7 @@ QImage background(int scale) {
     windowFrame(p);
     entrySlots(p);
     boardTray(p);
-    pointsLegend(p);
+    pointsLegend(p, english);
     titleColumn(p);
     drawClockHousing(p);
     bottomOrnament(p);
@@ -502,7 +503,7 @@ QImage stoneStrip(int scale) {
     return strip.convertToFormat(QImage::Format_RGB888);
 }
 
-QImage history(int scale) {
+QImage history(int scale, bool english) {
     const QSize size = layout::historySize;
     QImage image = shading::opaqueCanvas(size * scale, palette::historyPaper);
     QPainter p(&image);
@@ -531,8 +532,11 @@ QImage history(int scale) {
     p.fillRect(QRect(0, 27, size.width(), 2), QColor(0xc7, 0x7a, 0x48));
 
     const QFont font = pixelFont("Liberation Sans", 13, QFont::Bold);
-    const QStringList headings = {QStringLiteral("Hráč 1"), QStringLiteral("Skóre"),
-                                  QStringLiteral("Hráč 2")};
+    const QStringList headings =
+        english ? QStringList{QStringLiteral("Player 1"), QStringLiteral("Score"),
+                              QStringLiteral("Player 2")}
+                : QStringList{QStringLiteral("Hráč 1"), QStringLiteral("Skóre"),
+                              QStringLiteral("Hráč 2")};
     const QFontMetricsF metrics(font);
     for (int column = 0; column < 3; ++column) {
         QPainterPath text;
@@ -551,7 +555,7 @@ QImage pause(int scale, bool english) {
     QImage image = shading::opaqueCanvas(layout::pauseSize * scale, palette::ground);
     QPainter p(&image);
     shading::antialiased(p);
-    p.drawImage(0, 0, background(scale));
+    p.drawImage(0, 0, background(scale, english));
     p.scale(scale, scale);
     p.fillRect(QRect(QPoint(0, 0), layout::pauseSize), withAlpha(palette::groundDark, 200));
 

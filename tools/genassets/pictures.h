@@ -9,14 +9,16 @@
 // opaque.
 namespace pictures {
 
-QImage background(int scale = 1);
+// The pictures with words of their own come in Slovak and, for the English
+// game, in English.
+QImage background(int scale = 1, bool english = false);
 QImage onMovePanel(int scale = 1);
 QImage waitingPanel(int scale = 1);
 QImage redArrow(int scale = 1);
 QImage blueArrow(int scale = 1);
 QImage stoneTile(int type, int scale = 1);
 QImage stoneStrip(int scale = 1); // Format_RGB888, seven tiles side by side
-QImage history(int scale = 1);
+QImage history(int scale = 1, bool english = false);
 // The word and the hint how to go on in Slovak, or in English for the English
 // game's picture.
 QImage pause(int scale = 1, bool english = false); // Format_RGB888
