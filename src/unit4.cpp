@@ -79,7 +79,7 @@ QString TForm4::RulesHtml() {
            table +
            section(tr("Reťaz"),
                    tr("Ďalšie rady toho istého ťahu platia viac: druhý dvakrát, tretí trikrát "
-                      "a tak ďalej. Body každého radu a jeho násobok sa ukážu pod súčtom "
+                      "a tak ďalej. Body každého radu a jeho násobok sa ukážu pod panelom "
                       "hráča, napríklad +80 ×2.")) +
            section(tr("Čas na ťah"),
                    tr("V nastaveniach možno určiť limit 5, 10 alebo 15 sekúnd na ťah. Keď čas "

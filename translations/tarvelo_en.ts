@@ -482,8 +482,8 @@ Move it elsewhere and start the game again.</translation>
         <translation>Chains</translation>
     </message>
     <message>
-        <source>Ďalšie rady toho istého ťahu platia viac: druhý dvakrát, tretí trikrát a tak ďalej. Body každého radu a jeho násobok sa ukážu pod súčtom hráča, napríklad +80 ×2.</source>
-        <translation>Further runs of the same move count more: the second twice, the third three times, and so on. Each run&apos;s points and its factor show under the player&apos;s total, for example +80 ×2.</translation>
+        <source>Ďalšie rady toho istého ťahu platia viac: druhý dvakrát, tretí trikrát a tak ďalej. Body každého radu a jeho násobok sa ukážu pod panelom hráča, napríklad +80 ×2.</source>
+        <translation>Further runs of the same move count more: the second twice, the third three times, and so on. Each run&apos;s points and its factor show under the player&apos;s panel, for example +80 ×2.</translation>
     </message>
     <message>
         <source>Čas na ťah</source>

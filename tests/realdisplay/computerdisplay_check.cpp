@@ -247,13 +247,15 @@ void Match::PlayerOneMoves(const TScene& scene) {
             .arg(Points2));
 }
 
-// The computer's turn: the pointer moves and clicks, the computer's stone
-// goes to one slot and stands there while the board is still the same, then
-// goes in from it.
+// The computer's turn: the pointer moves and clicks, and an arrow and Return
+// are pressed; the computer's stone goes to one slot and stands there while
+// the board is still the same, then goes in from it.
 void Match::ComputerMoves(const TScene& scene) {
     const int decoy = std::array{1, 7, 11, 4, 9}[Moves % 5];
     Aim(decoy);
     X.Click(LastAim);
+    X.Key(Keysym::Up);
+    X.Key(Keysym::Return);
     std::set<int> seen = {scene.StoneSlot};
     int last = scene.StoneSlot;
     QDeadlineTimer deadline(10000);
