@@ -1,5 +1,6 @@
 #include "unit5.h"
 
+#include "history.h"
 #include "toolkit/tapplication.h"
 #include "toolkit/tform.h"
 
@@ -29,9 +30,9 @@ void TForm5::showEvent(QShowEvent* event) {
 }
 
 void TForm5::FormShow() {
-    Label4->setText(tr("História zápasov sa ukladá do súboru %1.")
-                        .arg(QDir::toNativeSeparators(
-                            QDir::current().absoluteFilePath("Historiazapasov.txt"))));
+    Label4->setText(
+        tr("História zápasov sa ukladá do súboru %1.")
+            .arg(QDir::toNativeSeparators(QDir::current().absoluteFilePath(HistoryFileName))));
 }
 
 void TForm5::Button1Click() {
