@@ -1,9 +1,13 @@
 # The notice and the launchers, for the build tree and for an install.
 
 # Shown by the launcher when the player's data folder cannot be prepared.
+# Its text, from the launcher's arguments, in the player's language.
+add_library(tarvelo_noticetext STATIC packaging/noticetext.cpp)
+target_include_directories(tarvelo_noticetext PUBLIC packaging)
+target_link_libraries(tarvelo_noticetext PUBLIC tarvelo_language PRIVATE tarvelo_warnings)
 add_executable(tarvelo_notice packaging/notice.cpp)
 set_target_properties(tarvelo_notice PROPERTIES OUTPUT_NAME tarvelo-notice)
-target_link_libraries(tarvelo_notice PRIVATE Qt6::Widgets tarvelo_language tarvelo_warnings)
+target_link_libraries(tarvelo_notice PRIVATE Qt6::Widgets tarvelo_noticetext tarvelo_warnings)
 add_dependencies(tarvelo_notice tarvelo_lrelease)
 
 # The launcher runs the game in the player's data folder; it finds the game,

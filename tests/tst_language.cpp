@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "computer.h"
+#include "noticetext.h"
 #include "toolkit/language.h"
 #include "toolkit/picturesahead.h"
 #include "toolkit/tlabel.h"
@@ -201,6 +202,37 @@ private slots:
         QCOMPARE(result, isC);
     }
 
+    // The launcher's notice: its reason translated, with the reason's
+    // arguments in place, each once, whatever they hold.
+    void noticeInEachLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("expected");
+        const QString cannotMake = QString::fromUtf8("nedá sa pripraviť jeho priečinok s údajmi\n"
+                                                     "%1\n\nNedá sa vytvoriť priečinok %2: %3");
+        const QStringList folder = {cannotMake, "/home/p/.local/share/tarvelo", "/home/p/%2",
+                                    "Permission denied"};
+        QTest::newRow("Slovak") << "" << folder
+                                << QString::fromUtf8(
+                                       "Tarvelo sa nedá spustiť: nedá sa pripraviť jeho priečinok "
+                                       "s údajmi\n/home/p/.local/share/tarvelo\n\nNedá sa "
+                                       "vytvoriť priečinok /home/p/%2: Permission denied");
+        QTest::newRow("English") << "en" << folder
+                                 << "Tarvelo cannot start: it cannot prepare its data folder\n"
+                                    "/home/p/.local/share/tarvelo\n\nCannot make the folder "
+                                    "/home/p/%2: Permission denied";
+        QTest::newRow("a reason the catalogue lacks")
+            << "en" << QStringList{"new reason %1", "x"} << "Tarvelo cannot start: new reason x";
+    }
+    void noticeInEachLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, expected);
+        const TTranslations translations(language.isEmpty() ? QStringList() : QStringList{language},
+                                         Folder);
+        QCOMPARE(NoticeText(arguments), expected);
+    }
+
     // The language that this process's desktop settings choose, the
     // expected one given by the test's environment.
     void desktopLanguage() {
@@ -229,10 +261,19 @@ private slots:
         Form2->show();
         Form3->show();
         CompareTexts(Shown(), language.isEmpty() ? Slovak : English);
+        // The help's windows, and the settings dialog with the computer's
+        // levels, which it shows when the computer plays.
+        Form1->MenuItem7->trigger();
+        Form1->MenuItem8->trigger();
         QStringList overflowing;
-        for (QWidget* window : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form2),
-                                static_cast<QWidget*>(Form3)})
-            overflowing << Overflowing(window);
+        const auto check = [&overflowing] {
+            for (QWidget* window :
+                 {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form2),
+                  static_cast<QWidget*>(Form3), static_cast<QWidget*>(Form1->Form4.get()),
+                  static_cast<QWidget*>(Form1->Form5.get())})
+                overflowing << Overflowing(window);
+        };
+        check();
         QVERIFY2(overflowing.isEmpty(), qPrintable(overflowing.join('\n')));
         // Player 1's name ends before its points, player 2's before the
         // panel's end; both within their panels.
@@ -263,6 +304,16 @@ private slots:
                                .arg(language.isEmpty() ? "pauza.bmp" : "pauza-en.bmp"));
         QCOMPARE(Form1->Image6->Canvas().Image().convertToFormat(QImage::Format_RGB32),
                  pause.convertToFormat(QImage::Format_RGB32));
+        // The computer's name with its level stays clear of its points too;
+        // the dialog shows the levels.
+        {
+            const TComputer computer(*Form1, *Form2, TLevel::Strong);
+            QCOMPARE(Form1->Label4->text(),
+                     QString(language.isEmpty() ? "Počítač (silný)" : "Computer (strong)"));
+            QVERIFY(Form1->Label4->geometry().right() < Form1->Label2->x());
+            check();
+            QVERIFY2(overflowing.isEmpty(), qPrintable(overflowing.join('\n')));
+        }
         // The computer's name in the language too.
         QCOMPARE(TComputer::Name(), QString(language.isEmpty() ? "Počítač" : "Computer"));
         Form2->hide();
