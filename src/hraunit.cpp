@@ -5,6 +5,7 @@
 #include "toolkit/sysutils.h"
 #include "toolkit/tapplication.h"
 #include "toolkit/textfile.h"
+#include "toolkit/tform.h"
 #include "toolkit/timage.h"
 #include "toolkit/tlabel.h"
 #include "toolkit/ttimer.h"
@@ -178,8 +179,11 @@ void THra::WAIT(int MILLISEC) {
     // Every change since the last frame (drawn cells, moved or hidden
     // controls, new texts) is marked for repainting; painting those parts now
     // puts the window on screen as it stands.
-    QCoreApplication::sendPostedEvents(IMAGE->window(), QEvent::UpdateRequest);
-    Platform.Sleep(MILLISEC);
+    QWidget* window = IMAGE->window();
+    QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+    // The window system takes the pixels during the pause, so that the
+    // repaint after it need not wait for that.
+    Platform.Sleep(MILLISEC, [window] { WaitForWindowSystem(window); });
 }
 
 void THra::POHNIKAMEN(int X, int Y) {

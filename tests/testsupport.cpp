@@ -52,7 +52,8 @@ TForms::TForms(std::uint32_t seed, bool show) : Seed(seed) {
     auto* form1 = new TForm1;
     Form1 = form1;
     Form1->Platform.TickCount = [this] { return Seed; };
-    Form1->Platform.Sleep = [this](int milliseconds) {
+    Form1->Platform.Sleep = [this](int milliseconds, const std::function<void()>& meanwhile) {
+        meanwhile();
         if (OnPause)
             OnPause(milliseconds);
         Pauses.Milliseconds.push_back(milliseconds);

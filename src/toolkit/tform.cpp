@@ -1,5 +1,6 @@
 #include "toolkit/tform.h"
 
+#include <QBackingStore>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMargins>
@@ -89,4 +90,16 @@ void SetupForm(QWidget* form, QPoint frameAt) {
                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                          Qt::WindowCloseButtonHint);
     form->installEventFilter(new TFormPlacement(form, frameAt));
+}
+
+void WaitForWindowSystem(QWidget* window) {
+    // A paint over the whole store that draws nothing: the store's own
+    // preparation for painting is the wait. A store with alpha clears what a
+    // paint covers, so it is left alone.
+    QBackingStore* store = window->backingStore();
+    if (!store || QGuiApplication::platformName() != QLatin1String("xcb") ||
+        !window->windowHandle() || window->windowHandle()->format().hasAlpha())
+        return;
+    store->beginPaint(QRect(QPoint(0, 0), store->size()));
+    store->endPaint();
 }

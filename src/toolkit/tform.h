@@ -18,3 +18,11 @@ void SetupForm(QWidget* form, QPoint frameAt);
 // `available`, else moved by the least distance that brings it inside; a
 // frame larger than the area keeps its top or left edge on the area's.
 QPoint FitFrame(QPoint stored, QSize frame, const QRect& available);
+
+// Waits until the window system has taken the pixels that the window's last
+// repaints sent. Qt's X11 backing store shares its pixels with the X server
+// and, before it paints over pixels sent since it last waited, waits for the
+// server to have read them; waited for here, where the wait costs nothing,
+// the next repaint goes without it. Nothing is painted and the screen does
+// not change. Elsewhere than on X11 it does nothing.
+void WaitForWindowSystem(QWidget* window);
