@@ -28,6 +28,7 @@
 #include "common/chainmove.h"
 #include "common/xserver.h"
 #include "testsupport.h"
+#include "toolkit/tform.h"
 #include "toolkit/tlabel.h"
 
 #include <benchmark/benchmark.h>
@@ -35,7 +36,9 @@
 #include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWindow>
 
@@ -65,7 +68,9 @@ constexpr int WindowHeight = 479;
 constexpr int PointerPositions = WindowWidth * WindowHeight;
 
 constexpr double FrameBudgetRatio = 1.5;
-constexpr double StepMedianBudgetNs = 0.5e6;
+// The median stretch against the floor of a frame: Qt repainting the cells
+// that changed.
+constexpr double StepMedianBudgetRatio = 0.75;
 constexpr double StepWorstBudgetNs = 2e6;
 
 // A full board with every stone type on it; its changed form is the same
@@ -160,9 +165,11 @@ THra& Game() {
     return *HRA1;
 }
 
-// Every pause of the game lands here: it notes when it was called and
-// returns at once.
-std::function<void()> OnPause;
+// Every pause of the game lands here with the work that belongs to the
+// pause (the wait for the X server to take the frame's pixels), which it
+// does as the game's own pause does.
+using TPauseWork = std::function<void()>;
+std::function<void(const TPauseWork&)> OnPause;
 
 // What stands for a pause before each measured frame and stretch. The game's
 // pauses last 400 ms; after one, the processor's caches have gone cold and
@@ -208,7 +215,15 @@ TFrameResults MeasureFrames(int frames, pid_t server) {
     Settle(50);
 
     TFrameResults results;
-    const auto timed = [&](std::vector<double>& into, double& serverNs, auto&& frame) {
+    // Each frame finds the backing store as its own kind leaves it: a
+    // pause's frame after a pause, which waited for the server to take the
+    // pixels before it (what the previous frame sent is waited for in the
+    // stand-in for that pause), and Qt's repaints after a repaint of Qt's,
+    // which leaves that wait to the next repaint.
+    const auto timed = [&](std::vector<double>& into, double& serverNs, bool afterPause,
+                           auto&& frame) {
+        if (afterPause)
+            WaitForWindowSystem(Form1);
         std::this_thread::sleep_for(PauseStandIn);
         shown = 1 - shown;
         THraTestAccess::SetBoard(game, boards[shown]);
@@ -219,13 +234,19 @@ TFrameResults MeasureFrames(int frames, pid_t server) {
         into.push_back(Nanoseconds(Clock::now() - start));
         serverNs += ProcessCpuNs(server) - serverBefore;
     };
-    OnPause = [] {};
+    OnPause = [](const TPauseWork& meanwhile) { meanwhile(); };
     for (int k = 0; k < frames; ++k) {
         // The frame as a pause gives it: the drawing, the repaint of what
-        // changed, the flush.
-        timed(results.Game, results.GameServerNs, [&] {
+        // changed, the flush, the wait for the server inside the pause.
+        timed(results.Game, results.GameServerNs, true, [&] {
             game.VYKRESLIPOLE();
             game.WAIT(0);
+        });
+        // The whole window repainted after the drawing, as a repaint of the
+        // window without regard to what changed does it.
+        timed(results.Whole, results.WholeServerNs, false, [&] {
+            game.VYKRESLIPOLE();
+            Form1->repaint();
         });
         // The floor: the same cells already drawn, only Qt's repaint of them.
         {
@@ -234,13 +255,7 @@ TFrameResults MeasureFrames(int frames, pid_t server) {
             game.VYKRESLIPOLE();
             shown = 1 - shown;
         }
-        timed(results.Floor, results.FloorServerNs, [&] { board->repaint(changedCells); });
-        // The whole window repainted after the drawing, as a repaint of the
-        // window without regard to what changed does it.
-        timed(results.Whole, results.WholeServerNs, [&] {
-            game.VYKRESLIPOLE();
-            Form1->repaint();
-        });
+        timed(results.Floor, results.FloorServerNs, false, [&] { board->repaint(changedCells); });
     }
     const double n = frames;
     results.GameServerNs /= n;
@@ -271,14 +286,23 @@ public:
     bool Verbose = false;
     std::vector<double> WallNs;
     std::vector<double> CpuNs;
+    // Whether each stretch began when a pause ended.
+    std::vector<bool> BeganAtPause;
     int Pauses = 0;
 
-    void Pause() {
+    // The pause's own work, as the game's sleep does it, in the pause.
+    std::vector<double> PauseWorkNs;
+
+    void Pause(const TPauseWork& meanwhile) {
         End(true);
         ++Pauses;
-        std::this_thread::sleep_for(PauseStandIn);
+        const Clock::time_point from = Clock::now();
+        meanwhile();
+        PauseWorkNs.push_back(Nanoseconds(Clock::now() - from));
+        std::this_thread::sleep_until(from + PauseStandIn);
         Begin();
         Marked = true;
+        AfterPause = true;
     }
 
 protected:
@@ -294,6 +318,7 @@ private:
     void Begin() {
         Busy = true;
         Marked = false;
+        AfterPause = false;
         Start = Now();
     }
     void End(bool pause) {
@@ -307,12 +332,14 @@ private:
                             (end.CpuNs - Start.CpuNs) / 1e3, pause ? " " : "\n");
             WallNs.push_back(Nanoseconds(end.Wall - Start.Wall));
             CpuNs.push_back(end.CpuNs - Start.CpuNs);
+            BeganAtPause.push_back(AfterPause);
         }
         Busy = false;
     }
 
     bool Busy = false;
     bool Marked = false;
+    bool AfterPause = false;
     TStamp Start{};
 };
 
@@ -333,7 +360,7 @@ void PrepareChainMove(THra& game) {
 }
 
 struct TMoveResults {
-    std::vector<double> WallNs, CpuNs;
+    std::vector<double> WallNs, CpuNs, PauseWorkNs;
     std::vector<double> MoveCpuNs, MoveServerNs;
     bool Ok = true;
     std::string Problem;
@@ -344,7 +371,7 @@ TMoveResults MeasureMoves(int moves, pid_t server, bool verbose) {
     TMoveResults results;
     TStretchRecorder recorder;
     recorder.Verbose = verbose;
-    OnPause = [&recorder] { recorder.Pause(); };
+    OnPause = [&recorder](const TPauseWork& meanwhile) { recorder.Pause(meanwhile); };
     for (int m = 0; m < moves && results.Ok; ++m) {
         PrepareChainMove(game);
         recorder.Pauses = 0;
@@ -380,9 +407,94 @@ TMoveResults MeasureMoves(int moves, pid_t server, bool verbose) {
                 std::to_string(THraTestAccess::Points1(game));
         }
     }
-    OnPause = [] {};
+    OnPause = nullptr;
     results.WallNs = recorder.WallNs;
     results.CpuNs = recorder.CpuNs;
+    results.PauseWorkNs = recorder.PauseWorkNs;
+    return results;
+}
+
+// ------------------------------------------------------------ match end
+
+// The end of a match: the chain move that gives player 1 the winning lead,
+// with a history file of 1 MiB (ten lines of 100 KiB, the most that is read).
+// After the move's last pause its last tick draws and scores the last run,
+// changes the turn, writes the history and opens the winner's box; that
+// stretch, up to the box's first wait for events, is the end of the match.
+struct TMatchEndResults {
+    std::vector<double> WallNs, CpuNs;
+    bool Ok = true;
+    std::string Problem;
+};
+
+TMatchEndResults MeasureMatchEnds(int count) {
+    TMatchEndResults results;
+    QByteArray history;
+    for (int line = 0; line < 10; ++line)
+        history += QByteArray(100 * 1024 - 2, static_cast<char>('a' + line)) + "\r\n";
+    // The winner's box is closed as soon as it is up.
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->accept();
+    });
+    closer.start();
+    for (int m = 0; m < count && results.Ok; ++m) {
+        {
+            QFile file("Historiazapasov.txt");
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                file.write(history) != history.size()) {
+                results.Ok = false;
+                results.Problem = "cannot write the history";
+                break;
+            }
+        }
+        Form1->Novahra();
+        THra& game = Game();
+        PrepareChainMove(game);
+        // 40 points more than the winning difference once the move has scored.
+        THraTestAccess::SetPoints(game, Form1->ROZDIEL + 40 - ChainPoints, 0);
+        TStretchRecorder recorder;
+        OnPause = [&recorder](const TPauseWork& meanwhile) { recorder.Pause(meanwhile); };
+        recorder.Recording = true;
+        {
+            QEventLoop loop;
+            QTimer check;
+            check.setInterval(20);
+            QElapsedTimer since;
+            since.start();
+            QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+                if ((!Form1->Timer1->Enabled() && !QApplication::activeModalWidget()) ||
+                    since.elapsed() > 10'000)
+                    loop.quit();
+            });
+            check.start();
+            Form1->Image1Click();
+            loop.exec();
+        }
+        Settle(60);
+        recorder.Recording = false;
+        OnPause = nullptr;
+        std::size_t last = recorder.WallNs.size();
+        for (std::size_t k = 0; k < recorder.WallNs.size(); ++k)
+            if (recorder.BeganAtPause[k])
+                last = k;
+        QFile written("Historiazapasov.txt");
+        const bool recorded = written.open(QIODevice::ReadOnly) &&
+                              written.readLine().startsWith(Form1->Label3->text().toUtf8());
+        if (!game.KONIEC || recorder.Pauses != 2 * ChainRuns || last == recorder.WallNs.size() ||
+            !recorded) {
+            results.Ok = false;
+            results.Problem = "the winning move did not end the match as expected: " +
+                              std::to_string(recorder.Pauses) + " pauses, points " +
+                              std::to_string(THraTestAccess::Points1(game)) +
+                              (recorded ? "" : ", the history does not start with the winner");
+            break;
+        }
+        results.WallNs.push_back(recorder.WallNs[last]);
+        results.CpuNs.push_back(recorder.CpuNs[last]);
+    }
     return results;
 }
 
@@ -469,9 +581,11 @@ void BM_Aiming(benchmark::State& state) {
 bool MakeWindows() {
     Form1 = new TForm1;
     Form1->Platform.TickCount = [] { return std::uint32_t{1}; };
-    Form1->Platform.Sleep = [](int) {
+    Form1->Platform.Sleep = [](int, const TPauseWork& meanwhile) {
         if (OnPause)
-            OnPause();
+            OnPause(meanwhile);
+        else
+            meanwhile();
     };
     try {
         Form1->FormCreate();
@@ -568,6 +682,12 @@ int main(int argc, char** argv) {
         DestroyWindows();
         return 2;
     }
+    const TMatchEndResults matchEnd = MeasureMatchEnds(moves);
+    if (!matchEnd.Ok) {
+        std::fprintf(stderr, "tarvelo_bench: %s\n", matchEnd.Problem.c_str());
+        DestroyWindows();
+        return 2;
+    }
 
     benchmark::RegisterBenchmark("BM_BoardDrawing", BM_BoardDrawing)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_MoveDrawing", BM_MoveDrawing)->Unit(benchmark::kMicrosecond);
@@ -587,7 +707,8 @@ int main(int argc, char** argv) {
 
     const double frameRatio = game.Median / floor.Median;
     const bool framePass = frameRatio <= FrameBudgetRatio;
-    const bool stepMedianPass = steps.Median <= StepMedianBudgetNs;
+    const double stepRatio = steps.Median / floor.Median;
+    const bool stepMedianPass = stepRatio <= StepMedianBudgetRatio;
     const bool stepWorstPass = steps.Max <= StepWorstBudgetNs;
 
     std::printf("\nTarvelo on a real X server (Xvfb %s, xcb), load average %s before, %s after\n",
@@ -605,14 +726,25 @@ int main(int argc, char** argv) {
     std::printf("\nA whole move with %d runs through the event loop, %zu moves\n", ChainRuns,
                 moveCpu.Count);
     std::printf("  %-44s %zu stretches\n", "work between pauses, ticks and waits", steps.Count);
-    std::printf("  %-44s %s   budget <= 0.5 ms  %s\n", "  median, wall", Us(steps.Median).c_str(),
-                Verdict(stepMedianPass));
+    std::printf("  %-44s %s, %.2fx the floor (%s)   budget <= %.2fx  %s\n", "  median, wall",
+                Us(steps.Median).c_str(), stepRatio, Us(floor.Median).c_str(),
+                StepMedianBudgetRatio, Verdict(stepMedianPass));
     std::printf("  %-44s %s   budget <= 2 ms    %s\n", "  worst, wall", Us(steps.Max).c_str(),
                 Verdict(stepWorstPass));
     std::printf("  %-44s %s, worst %s\n", "  median, thread CPU", Us(stepsCpu.Median).c_str(),
                 Us(stepsCpu.Max).c_str());
     std::printf("  %-44s %s\n", "CPU of a whole move, game", SpreadText(moveCpu).c_str());
     std::printf("  %-44s %s\n", "CPU of a whole move, X server", SpreadText(moveServer).c_str());
+    std::printf("  %-44s %s\n", "wait for the X server, inside the pauses",
+                SpreadText(Spread(move.PauseWorkNs)).c_str());
+
+    const TSpread endWall = Spread(matchEnd.WallNs);
+    std::printf("\nThe end of a match, %zu of them, a history of 1 MiB: the last tick after\n"
+                "its last pause (the run scored, the turn changed, the history written,\n"
+                "the winner's box made), to the box's first wait for events\n",
+                endWall.Count);
+    std::printf("  %-44s %s\n", "wall", SpreadText(endWall).c_str());
+    std::printf("  %-44s %s\n", "thread CPU", SpreadText(Spread(matchEnd.CpuNs)).c_str());
 
     std::printf("\nWithout showing anything\n");
     std::printf("  %-44s %s\n", "whole board drawing (25 stones)", Us(DrawingNs).c_str());
