@@ -65,7 +65,7 @@ target_include_directories(tarvelo_windows PUBLIC
     $<TARGET_PROPERTY:tarvelo_windows,AUTOGEN_BUILD_DIR>/include)
 # The pause picture and the icon are compiled in with the window layouts,
 # with the pause picture's high-resolution variants, its English one and
-# every size of the icon: one resource tree, so that the English picture
+# the icon's sizes up to 64 pixels: one resource tree, so that the English picture
 # stands in for the other of the same name.
 target_sources(tarvelo_windows PRIVATE src/layouts.qrc)
 

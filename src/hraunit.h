@@ -26,11 +26,11 @@ class TCanvas;
 class TImage;
 class TTimer;
 
-// The picture files a game object reads when it is made, in that order; the
-// second player's arrow too, as the first turn may be theirs.
-inline constexpr std::array<const char*, 6> CreationPictures = {
-    "pozadie.png",      "hracnarade.png", "hraccakajuci.png",
-    "sipkacerveny.png", "kamene.bmp",     "sipkamodry.png"};
+// The picture files a game object reads when it is made, in that order. The
+// second player's arrow is read too when the first turn is theirs; it is
+// left out, to be decoded when a turn first needs it.
+inline constexpr std::array<const char*, 5> CreationPictures = {
+    "pozadie.png", "hracnarade.png", "hraccakajuci.png", "sipkacerveny.png", "kamene.bmp"};
 
 // The waiting stone: the stone the player on move is about to insert, shown
 // in its own image control at one of the fifteen entry slots.

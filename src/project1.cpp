@@ -19,10 +19,12 @@
 #include <thread>
 
 namespace {
-// Every size of the icon, for the title bar and task switcher at any scale.
+// The window's icon up to 64 pixels, for the title bar and the task
+// switcher; the desktop's menu and larger views take the installed icons
+// (hicolor, up to 256 pixels), which the window does not need to hold.
 QIcon GameIcon() {
     QIcon icon(":/ikona.png");
-    for (const int size : {16, 32, 48, 128, 256})
+    for (const int size : {16, 32, 48})
         icon.addFile(QString(":/ikona-%1.png").arg(size));
     return icon;
 }

@@ -211,9 +211,9 @@ private slots:
     }
 
     // Pictures read ahead are the files' own, and every one of them is taken
-    // by the first game object: a file the creation no longer reads would be
-    // left over. Only the second player's arrow waits for a first turn of
-    // player 2.
+    // by the first game object, whichever player has the first turn: a file
+    // the creation no longer reads would be left over. The second player's
+    // arrow, which only a first turn of player 2 draws, is not read ahead.
     void creationTakesThePicturesReadAhead() {
         TGameDir dir;
         std::vector<QImage> loaded;
@@ -228,17 +228,17 @@ private slots:
                 QCOMPARE(LoadPicture(names[i]), loaded[i]);
             QVERIFY(ahead.Untaken().empty());
         }
-        std::set<bool> arrowTaken;
+        std::set<bool> firstTurns;
         for (std::uint32_t seed = 1; seed <= 12; ++seed) {
             TPicturesAhead ahead(names);
             TForms forms(seed, false);
             QVERIFY(HRA1);
             const std::vector<QString> left = ahead.Untaken();
-            QVERIFY2(left.empty() || left == std::vector<QString>{"sipkamodry.png"},
-                     qPrintable(QStringList(left.begin(), left.end()).join(", ")));
-            arrowTaken.insert(left.empty());
+            QVERIFY2(left.empty(), qPrintable(QStringList(left.begin(), left.end()).join(", ")));
+            // Who moves next tells who had the first turn.
+            firstTurns.insert(THraTestAccess::PlayerOneOnMove(*HRA1));
         }
-        QCOMPARE(arrowTaken.size(), std::size_t{2});
+        QCOMPARE(firstTurns.size(), std::size_t{2});
     }
 
     // A file that changed, went or came after it was read ahead is loaded

@@ -550,8 +550,8 @@ void Checker::WaitForWindow(int scale) {
                       ", not at its place (581,249)");
     if (WindowArea.contains(X.PointerPosition()))
         throw Failure("the window opened under the parked pointer");
-    // The icon comes after the first frame, with all six sizes (in device
-    // pixels, so doubled at scale 2 up to the largest, 256).
+    // The icon comes after the first frame, with its four sizes up to 64 (in
+    // device pixels, so doubled at scale 2 as far as the pictures go).
     const QString sizes = Poll<QString>(
         Game, 10, "the window's icon", [&](QString& problem) -> std::optional<QString> {
             QStringList found;
@@ -561,7 +561,7 @@ void Checker::WaitForWindow(int scale) {
                 square = square && size.width() == size.height();
             }
             problem = found.isEmpty() ? "no _NET_WM_ICON" : "sizes " + found.join(' ');
-            if (found.size() != 6 || !square || !found.contains("256x256") ||
+            if (found.size() != 4 || !square || !found.contains("64x64") ||
                 !found.contains(QString("%1x%1").arg(16 * scale)))
                 return std::nullopt;
             return found.join(' ');
