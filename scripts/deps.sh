@@ -32,14 +32,16 @@ TARVELO_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tool
 # What the checks need on top: the benchmark library, the fuzzing compiler,
 # the formatter, the validators of the desktop entry and of the package
 # (lintian) and the tools that pack it, an X server and its client library
-# for the real-display tests, twm, a small window manager, and libpng for the
-# picture generator, and GLib's Python binding that reads the desktop entry
-# as the desktop does; weston, a Wayland compositor, with the session bus,
-# the accessibility registry and its Python binding, through which the
-# checks choose menu items as a screen reader does.
+# for the real-display tests (with its DAMAGE extension for the benchmarks),
+# twm, a small window manager, and libpng for the picture generator, and
+# GLib's Python binding that reads the desktop entry as the desktop does;
+# weston, a Wayland compositor, with the session bus, the accessibility
+# registry and its Python binding, through which the checks choose menu
+# items as a screen reader does.
 TARVELO_CHECK_PACKAGES=(libbenchmark-dev clang clang-format libclang-rt-14-dev desktop-file-utils
                         appstream dpkg-dev file lintian xvfb xauth libxcb1-dev libxcb-xtest0-dev
-                        twm libpng-dev python3-gi weston dbus-daemon at-spi2-core gir1.2-atspi-2.0)
+                        libxcb-damage0-dev twm libpng-dev python3-gi weston dbus-daemon
+                        at-spi2-core gir1.2-atspi-2.0)
 
 # The maintainer named in the package that the checks build: the builder's
 # own (TARVELO_MAINTAINER, or Debian's DEBFULLNAME and DEBEMAIL), else a

@@ -1,25 +1,33 @@
-// Start-up and memory of the game as a player gets them, against a minimal
-// Qt window of the same size (tarvelo_minimal, a bare QWidget), on an X
-// server of this program's own (Xvfb, Qt's xcb platform):
+// Start-up, CPU and memory of the game as a player gets them, on an X
+// server of this program's own (Xvfb, Qt's xcb platform), against the
+// same-content window (tarvelo_samecontent: the game's menu, a label in each
+// of its fonts and its background, written with Qt alone) and beside a bare
+// QWidget of the same size (tarvelo_minimal):
 //   - start-up: from the exec of the installed launcher (cmake --install
-//     into a temporary prefix), and of the installed binary alone, to the
-//     first complete frame on the screen, which this program sees by reading
-//     the screen's pixels; the three kinds of start alternate, medians are
-//     compared;
+//     into a temporary prefix), of the installed binary alone and of both
+//     reference windows, to the final frame on the screen. The X server's
+//     DAMAGE reports say when the window's pixels change; each change is
+//     read back, and the start's time is when the whole window first showed
+//     what it shows once it has been still for a while (compared by a hash
+//     of all its pixels). The processor time of all the start's threads
+//     comes from wait4 when it is stopped a moment after that frame. The
+//     kinds of start alternate, medians are compared;
 //   - peak memory (VmHWM) over a whole match, the winner's box on screen,
 //     played by the game with a match driver linked in (tarvelo_match),
-//     against the minimal window after its first frame;
+//     against the same-content window with an information box open;
 //   - idle: the CPU time the installed game uses over ten seconds left
 //     alone, as a share of one core, and how often it wakes up.
 //
-//   tarvelo_budgets [--runs N] [--check-budgets] [--compare BINARY]
+//   tarvelo_budgets [--runs N] [--check-budgets] [--compare BINARY] [--frames DIR]
 //
 // --compare adds another build of the game binary to the start-up rotation,
 // started like the installed one, so two builds are compared in one run.
+// --frames saves each kind's final frame as a PNG file in the folder.
 //
 // With --check-budgets the exit status is 1 when a budget is broken; it is 2
 // when a measurement could not be made.
 #include "common/xserver.h"
+#include "framewatch.h"
 #include "xdisplay.h"
 
 #include <QApplication>
@@ -37,6 +45,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -46,6 +55,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,16 +64,18 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
-constexpr double LauncherBudget = 1.3;
-constexpr double BinaryBudget = 1.2;
-constexpr double MemoryBudget = 1.25;
+constexpr double StartBudget = 1.05;
+constexpr double CpuBudget = 1.10;
+constexpr double MemoryBudget = 1.03;
 constexpr double IdleBudgetPercent = 1.0;
 // A program waiting for input sleeps until it comes; a timer left running with
 // nothing to do wakes it. Its CPU share is far below the budget above (a
 // 400 ms timer costs about 0.03 % of a core), so the wake-ups are counted too.
 constexpr double IdleWakeupBudget = 0.5;
 constexpr double IdleSeconds = 10;
-constexpr int ClientWidth = 640;
+// A start is over once its window has not changed for this long.
+constexpr int StillMs = 300;
+constexpr int MemoryRuns = 11;
 constexpr int ClientHeight = 479;
 
 std::int64_t Now() {
@@ -220,54 +232,44 @@ TCpu ReadCpu(pid_t pid) {
     return cpu;
 }
 
-// A pixel of the screen that the first frame paints, in the window's own
-// coordinates, with the colour it must show.
+// One start of a window: from the exec to its final frame on the screen,
+// the processor time of all its threads until it was stopped a moment after
+// that frame, and its peak memory then.
+struct TStart {
+    double Ms = 0;
+    double CpuMs = 0;
+    double HwmKiB = 0;
+    QRect Geometry;
+    QImage Last;
+};
+
+// Stops the child and returns the processor time of all its threads over
+// its whole life (user and system, from wait4), in ms.
+double StopForCpu(const TChild& child) {
+    kill(child.Pid, SIGKILL);
+    rusage usage{};
+    int status = 0;
+    while (wait4(child.Pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    if (child.Output >= 0)
+        close(child.Output);
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Whether the picture shows every probe's colour.
 struct TProbe {
     QPoint At;
     QRgb Colour;
 };
-
-struct TFrame {
-    double Ms = 0;
-    QRect Geometry;
-    double HwmKiB = 0;
-};
-
-// Waits until the top-level window with the title is on the screen and every
-// probe shows its colour; the time is from the child's exec.
-TFrame WaitForFrame(XDisplay& display, const TChild& child, const QString& title,
-                    const std::function<std::vector<TProbe>(QSize)>& probes) {
-    const std::int64_t deadline = child.StartedAt + 30'000'000'000;
-    XDisplay::Window window = 0;
-    std::vector<TProbe> expected;
-    QRect geometry;
-    while (Now() < deadline) {
-        if (!window) {
-            window = display.FindTopLevel(title);
-            if (window) {
-                geometry = display.Geometry(window);
-                expected = probes(geometry.size());
-            }
-        }
-        if (window) {
-            bool all = true;
-            for (const TProbe& probe : expected) {
-                const QImage pixel =
-                    display.Grab(QRect(geometry.topLeft() + probe.At, QSize(1, 1)));
-                if ((pixel.pixel(0, 0) & 0xffffff) != (probe.Colour & 0xffffff)) {
-                    all = false;
-                    break;
-                }
-            }
-            if (all) {
-                const std::int64_t at = Now();
-                return {static_cast<double>(at - child.StartedAt) / 1e6, geometry,
-                        PeakResidentKiB(child.Pid)};
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    throw std::runtime_error("no complete frame of \"" + title.toStdString() + "\" within 30 s");
+bool Shows(const QImage& picture, const std::vector<TProbe>& probes) {
+    for (const TProbe& probe : probes)
+        if (!picture.rect().contains(probe.At) ||
+            (picture.pixel(probe.At) & 0xffffff) != (probe.Colour & 0xffffff))
+            return false;
+    return true;
 }
 
 // Reads one line from a child's stdout within the timeout; empty at end of
@@ -294,11 +296,12 @@ std::string ReadLine(int fd, int timeoutMs) {
     return line;
 }
 
-void Run(int runs, bool checkBudgets, const std::string& compared) {
+void Run(int runs, bool checkBudgets, const std::string& compared, const std::string& framesDir) {
     const std::string loadBefore = LoadAverage();
     TXServer server(1600, 1200);
     qputenv("DISPLAY", QByteArray::fromStdString(server.Display()));
     XDisplay display;
+    TFrameWatch watch;
 
     // The minimal window shows the default palette's window colour.
     const QRgb minimalColour = QApplication::palette().color(QPalette::Window).rgb();
@@ -319,22 +322,29 @@ void Run(int runs, bool checkBudgets, const std::string& compared) {
     const std::string binary = (prefix.Path() / "libexec" / "tarvelo" / "tarvelo").string();
     const fs::path gameData = dataHome.Path() / "tarvelo";
     const TEnvironment env(server.Display(), dataHome.Path());
+    const std::string backgroundFile = std::string(TARVELO_ASSETS_DIR) + "/pozadie.png";
 
     const QImage background =
-        QImage(QString(TARVELO_ASSETS_DIR) + "/pozadie.png").convertToFormat(QImage::Format_RGB32);
+        QImage(QString::fromStdString(backgroundFile)).convertToFormat(QImage::Format_RGB32);
     if (background.isNull())
         throw std::runtime_error("cannot read pozadie.png");
-    // The game's frame: the menu bar's far end and the background where no
-    // control lies over it, down to the last row of the window.
-    const auto gameProbes = [&](QSize size) {
+    // What each final frame must show, to tell a complete frame from a
+    // window that stopped half-way: the background where nothing lies over
+    // it, down to the window's last row, and the game's menu bar colour.
+    const auto backgroundProbes = [&](QSize size) {
         const int top = size.height() - ClientHeight;
-        std::vector<TProbe> probes = {{QPoint(size.width() - 3, top / 2), qRgb(0x10, 0x17, 0x2a)}};
+        std::vector<TProbe> probes;
         for (const QPoint at :
              {QPoint(2, 2), QPoint(2, 476), QPoint(320, 476), QPoint(637, 476), QPoint(637, 200)})
             probes.push_back({at + QPoint(0, top), background.pixel(at)});
         return probes;
     };
-    QSize gameSize;
+    const auto gameProbes = [&](QSize size) {
+        std::vector<TProbe> probes = backgroundProbes(size);
+        probes.push_back(
+            {QPoint(size.width() - 3, (size.height() - ClientHeight) / 2), qRgb(0x10, 0x17, 0x2a)});
+        return probes;
+    };
     const auto minimalProbes = [&](QSize size) {
         std::vector<TProbe> probes;
         for (const QPoint at : {QPoint(2, 2), QPoint(size.width() - 3, size.height() - 3),
@@ -343,59 +353,81 @@ void Run(int runs, bool checkBudgets, const std::string& compared) {
         return probes;
     };
 
-    enum Kind { Launcher, Binary, Minimal, Compared };
-    const char* const names[] = {"installed launcher", "installed binary", "minimal window",
-                                 "compared binary"};
-    const int kinds = compared.empty() ? 3 : 4;
+    enum Kind { Launcher, Binary, Reference, Minimal, Compared };
+    const char* const names[] = {"installed launcher", "installed binary", "same-content window",
+                                 "bare window", "compared binary"};
+    const int kinds = compared.empty() ? 4 : 5;
+    QSize gameSize;
     const auto start = [&](Kind kind) {
         TChild child;
-        if (kind == Launcher)
+        QString title = "Tarvelo";
+        std::function<std::vector<TProbe>(QSize)> probes = gameProbes;
+        if (kind == Launcher) {
             child = Spawn({launcher}, fs::current_path(), env);
-        else if (kind == Binary)
+        } else if (kind == Binary) {
             child = Spawn({binary}, gameData, env);
-        else if (kind == Compared)
+        } else if (kind == Compared) {
             child = Spawn({compared}, gameData, env);
-        else
+        } else if (kind == Reference) {
+            child = Spawn({TARVELO_REFERENCE, backgroundFile}, fs::current_path(), env);
+            title = "tarvelo-reference";
+            probes = backgroundProbes;
+        } else {
             child = Spawn({TARVELO_MINIMAL, std::to_string(gameSize.width()),
                            std::to_string(gameSize.height())},
                           fs::current_path(), env);
-        TFrame frame;
+            title = "tarvelo-minimal";
+            probes = minimalProbes;
+        }
+        TStart result;
         try {
-            frame = kind == Minimal ? WaitForFrame(display, child, "tarvelo-minimal", minimalProbes)
-                                    : WaitForFrame(display, child, "Tarvelo", gameProbes);
+            const TFrameWatch::TFrames frames =
+                watch.Follow(title, StillMs, child.StartedAt + 30'000'000'000);
+            result.Ms = static_cast<double>(frames.FinalAt() - child.StartedAt) / 1e6;
+            result.Geometry = frames.Geometry;
+            result.Last = frames.Last;
+            result.HwmKiB = PeakResidentKiB(child.Pid);
         } catch (...) {
-            Stop(child);
+            StopForCpu(child);
             throw;
         }
-        Stop(child);
+        result.CpuMs = StopForCpu(child);
+        if (!Shows(result.Last, probes(result.Geometry.size())))
+            throw std::runtime_error("the final frame of the " + std::string(names[kind]) +
+                                     " is not the complete first frame");
         // The next start finds no window of this one on the screen.
-        while (display.FindTopLevel(kind == Minimal ? "tarvelo-minimal" : "Tarvelo"))
+        while (display.FindTopLevel(title))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return frame;
+        return result;
     };
 
     // The first start makes the data folder and finds the window's size;
     // one more of each warms the caches for all that follow.
-    gameSize = start(Launcher).Geometry.size();
-    start(Binary);
-    start(Minimal);
-    if (!compared.empty())
-        start(Compared);
-    std::vector<double> ms[4];
-    std::vector<double> hwm[4];
+    const auto save = [&](Kind kind, const TStart& one) {
+        if (!framesDir.empty())
+            one.Last.save(QString::fromStdString(framesDir + "/" + names[kind] + ".png"));
+    };
+    const TStart first = start(Launcher);
+    gameSize = first.Geometry.size();
+    save(Launcher, first);
+    for (int k = 1; k < kinds; ++k)
+        save(static_cast<Kind>(k), start(static_cast<Kind>(k)));
+    std::vector<double> ms[5], cpu[5], hwm[5];
     for (int run = 0; run < runs; ++run)
         for (int k = 0; k < kinds; ++k) {
             const Kind kind = static_cast<Kind>((run + k) % kinds);
-            const TFrame frame = start(kind);
-            ms[kind].push_back(frame.Ms);
-            hwm[kind].push_back(frame.HwmKiB);
+            const TStart one = start(kind);
+            ms[kind].push_back(one.Ms);
+            cpu[kind].push_back(one.CpuMs);
+            hwm[kind].push_back(one.HwmKiB);
         }
 
     // Memory: whole matches, each in a data folder of its own with an empty
-    // history, and minimal windows, all on the screen at once.
+    // history, the same-content window with its box and the bare window,
+    // all on the screen at once.
     std::vector<std::unique_ptr<TTempDir>> folders;
-    std::vector<TChild> matches, minimals;
-    for (int run = 0; run < runs; ++run) {
+    std::vector<TChild> matches, references, minimals;
+    for (int run = 0; run < MemoryRuns; ++run) {
         folders.push_back(std::make_unique<TTempDir>("match"));
         for (const fs::directory_entry& entry : fs::directory_iterator(gameData))
             if (entry.path().filename() != "Historiazapasov.txt")
@@ -403,11 +435,13 @@ void Run(int runs, bool checkBudgets, const std::string& compared) {
                               folders.back()->Path() / entry.path().filename());
         std::ofstream(folders.back()->Path() / "Historiazapasov.txt").close();
         matches.push_back(Spawn({TARVELO_MATCH}, folders.back()->Path(), env, true));
+        references.push_back(
+            Spawn({TARVELO_REFERENCE, backgroundFile, "--box"}, fs::current_path(), env, true));
         minimals.push_back(Spawn(
             {TARVELO_MINIMAL, std::to_string(gameSize.width()), std::to_string(gameSize.height())},
             fs::current_path(), env));
     }
-    std::vector<double> matchHwm, minimalHwm;
+    std::vector<double> matchHwm, referenceHwm, minimalHwm;
     std::vector<double> matchMoves;
     std::string failure;
     for (const TChild& match : matches) {
@@ -418,18 +452,22 @@ void Run(int runs, bool checkBudgets, const std::string& compared) {
         matchHwm.push_back(PeakResidentKiB(match.Pid));
         matchMoves.push_back(moves);
     }
-    // The minimal windows have long shown their first frame by now.
+    for (const TChild& reference : references) {
+        if (!ReadLine(reference.Output, 30'000).starts_with("tarvelo-reference-box-shown"))
+            failure = "the same-content window did not show its box";
+        referenceHwm.push_back(PeakResidentKiB(reference.Pid));
+    }
+    // The bare windows have long shown their first frame by now.
     for (const TChild& minimal : minimals)
         minimalHwm.push_back(PeakResidentKiB(minimal.Pid));
-    for (const TChild& child : matches)
-        Stop(child);
-    for (const TChild& child : minimals)
-        Stop(child);
+    for (const std::vector<TChild>* children : {&matches, &references, &minimals})
+        for (const TChild& child : *children)
+            Stop(child);
     if (!failure.empty())
         throw std::runtime_error(failure);
 
-    // Idle: the installed game and the minimal window, both up and left
-    // alone after a second to settle.
+    // Idle: the installed game and the bare window, both up and left alone
+    // after a second to settle.
     TChild idleGame = Spawn({binary}, gameData, env);
     TChild idleMinimal = Spawn(
         {TARVELO_MINIMAL, std::to_string(gameSize.width()), std::to_string(gameSize.height())},
@@ -455,52 +493,67 @@ void Run(int runs, bool checkBudgets, const std::string& compared) {
     const bool idlePass = gameIdlePercent < IdleBudgetPercent;
     const bool wakeupPass = gameWakeups < IdleWakeupBudget;
 
-    const TSpread launcherMs = Spread(ms[Launcher]);
-    const TSpread binaryMs = Spread(ms[Binary]);
-    const TSpread minimalMs = Spread(ms[Minimal]);
-    const double launcherRatio = launcherMs.Median / minimalMs.Median;
-    const double binaryRatio = binaryMs.Median / minimalMs.Median;
+    const auto median = [](const std::vector<double>& values) { return Spread(values).Median; };
+    const double startRatio = median(ms[Launcher]) / median(ms[Reference]);
+    const double cpuRatio = median(cpu[Launcher]) / median(cpu[Reference]);
     const TSpread matchMiB = Spread(matchHwm);
+    const TSpread referenceMiB = Spread(referenceHwm);
     const TSpread minimalMiB = Spread(minimalHwm);
-    const double memoryRatio = matchMiB.Median / minimalMiB.Median;
-    const bool launcherPass = launcherRatio <= LauncherBudget;
-    const bool binaryPass = binaryRatio <= BinaryBudget;
+    const double memoryRatio = matchMiB.Median / referenceMiB.Median;
+    const bool startPass = startRatio <= StartBudget;
+    const bool cpuPass = cpuRatio <= CpuBudget;
     const bool memoryPass = memoryRatio <= MemoryBudget;
 
     std::printf("Tarvelo start-up and memory on a real X server (Xvfb %s, xcb)\n",
                 server.Display().c_str());
     std::printf("load average %s before, %s after; window %dx%d\n\n", loadBefore.c_str(),
                 LoadAverage().c_str(), gameSize.width(), gameSize.height());
-    std::printf("Start-up, exec to the first complete frame on the screen, ms\n");
-    std::printf("(%d starts of each, alternating; median (min .. max), VmHWM then)\n", runs);
+    std::printf("Start-up, %d starts of each, alternating; median (min .. max)\n", runs);
+    std::printf("  exec to the final frame on the screen (first seen, whole window), ms;\n"
+                "  CPU of all threads to %d ms after it (wait4), ms; VmHWM then\n",
+                StillMs);
     for (int k = 0; k < kinds; ++k) {
-        const Kind kind = static_cast<Kind>(k);
-        const TSpread s = Spread(ms[kind]);
-        std::printf("  %-20s %7.1f (%.1f .. %.1f)   %.1f MiB\n", names[kind], s.Median, s.Min,
-                    s.Max, Spread(hwm[kind]).Median / 1024);
+        const TSpread wall = Spread(ms[k]);
+        const TSpread work = Spread(cpu[k]);
+        std::printf("  %-20s %6.1f (%.1f .. %.1f)   CPU %5.1f (%.1f .. %.1f)   %.1f MiB\n",
+                    names[k], wall.Median, wall.Min, wall.Max, work.Median, work.Min, work.Max,
+                    median(hwm[k]) / 1024);
     }
-    std::printf("  %-20s %7.2fx   budget <= %.1fx  %s\n", "launcher / minimal", launcherRatio,
-                LauncherBudget, launcherPass ? "PASS" : "FAIL");
-    std::printf("  %-20s %7.2fx   budget <= %.1fx  %s\n", "binary / minimal", binaryRatio,
-                BinaryBudget, binaryPass ? "PASS" : "FAIL");
+    std::printf("  %-36s %5.2fx   budget <= %.2fx  %s\n", "launcher / same-content, start-up",
+                startRatio, StartBudget, startPass ? "PASS" : "FAIL");
+    std::printf("  %-36s %5.2fx   budget <= %.2fx  %s\n", "launcher / same-content, CPU", cpuRatio,
+                CpuBudget, cpuPass ? "PASS" : "FAIL");
+    std::printf("  %-36s %5.2fx   CPU %.2fx\n", "binary / same-content",
+                median(ms[Binary]) / median(ms[Reference]),
+                median(cpu[Binary]) / median(cpu[Reference]));
+    std::printf("  %-36s %5.2fx   CPU %.2fx\n", "launcher / bare window",
+                median(ms[Launcher]) / median(ms[Minimal]),
+                median(cpu[Launcher]) / median(cpu[Minimal]));
+    std::printf("  %-36s %5.2fx   CPU %.2fx\n", "same-content / bare window",
+                median(ms[Reference]) / median(ms[Minimal]),
+                median(cpu[Reference]) / median(cpu[Minimal]));
     if (!compared.empty())
-        std::printf("  %-20s %7.2fx\n", "compared / minimal",
-                    Spread(ms[Compared]).Median / minimalMs.Median);
-    std::printf("\nPeak resident memory (VmHWM), MiB, %d of each\n", runs);
+        std::printf("  %-36s %5.2fx   CPU %.2fx\n", "compared / same-content",
+                    median(ms[Compared]) / median(ms[Reference]),
+                    median(cpu[Compared]) / median(cpu[Reference]));
+    std::printf("\nPeak resident memory (VmHWM), MiB, %d of each at once\n", MemoryRuns);
     std::printf("  %-44s %.1f (%.1f .. %.1f), %.0f moves\n",
                 "a whole match, the winner's box on screen", matchMiB.Median / 1024,
                 matchMiB.Min / 1024, matchMiB.Max / 1024, Spread(matchMoves).Median);
-    std::printf("  %-44s %.1f (%.1f .. %.1f)\n", "minimal window after its first frame",
+    std::printf("  %-44s %.1f (%.1f .. %.1f)\n", "same-content window with its box",
+                referenceMiB.Median / 1024, referenceMiB.Min / 1024, referenceMiB.Max / 1024);
+    std::printf("  %-44s %.1f (%.1f .. %.1f)\n", "bare window after its first frame",
                 minimalMiB.Median / 1024, minimalMiB.Min / 1024, minimalMiB.Max / 1024);
-    std::printf("  %-44s %.2fx   budget <= %.2fx  %s\n", "match / minimal", memoryRatio,
+    std::printf("  %-44s %.2fx   budget <= %.2fx  %s\n", "match / same-content", memoryRatio,
                 MemoryBudget, memoryPass ? "PASS" : "FAIL");
-    std::printf("\nIdle over %.0f s after 1 s, the installed binary and the minimal window\n",
+    std::printf("  %-44s %.2fx\n", "match / bare window", matchMiB.Median / minimalMiB.Median);
+    std::printf("\nIdle over %.0f s after 1 s, the installed binary and the bare window\n",
                 IdleSeconds);
     std::printf("  %-44s %.3f and %.3f   budget < %.1f  %s\n", "CPU, % of one core",
                 gameIdlePercent, minimalIdlePercent, IdleBudgetPercent, idlePass ? "PASS" : "FAIL");
     std::printf("  %-44s %.1f and %.1f   budget < %.1f  %s\n", "wake-ups per second", gameWakeups,
                 minimalWakeups, IdleWakeupBudget, wakeupPass ? "PASS" : "FAIL");
-    const bool pass = launcherPass && binaryPass && memoryPass && idlePass && wakeupPass;
+    const bool pass = startPass && cpuPass && memoryPass && idlePass && wakeupPass;
     std::printf("\nBudgets: %s\n", pass ? "all kept" : "BROKEN");
     std::fflush(stdout);
     if (checkBudgets && !pass)
@@ -509,9 +562,10 @@ void Run(int runs, bool checkBudgets, const std::string& compared) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int runs = 11;
+    int runs = 25;
     bool checkBudgets = false;
     std::string compared;
+    std::string framesDir;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             runs = std::max(11, std::atoi(argv[++i]));
@@ -519,9 +573,13 @@ int main(int argc, char** argv) {
             checkBudgets = true;
         else if (std::strcmp(argv[i], "--compare") == 0 && i + 1 < argc)
             compared = fs::absolute(argv[++i]).string();
+        else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
+            framesDir = fs::absolute(argv[++i]).string();
         else {
-            std::fprintf(stderr, "usage: %s [--runs N] [--check-budgets] [--compare BINARY]\n",
-                         argv[0]);
+            std::fprintf(
+                stderr,
+                "usage: %s [--runs N] [--check-budgets] [--compare BINARY] [--frames DIR]\n",
+                argv[0]);
             return 2;
         }
     }
@@ -531,7 +589,7 @@ int main(int argc, char** argv) {
     char* qtArgv[] = {argv[0], nullptr};
     QApplication application(qtArgc, qtArgv);
     try {
-        Run(runs, checkBudgets, compared);
+        Run(runs, checkBudgets, compared, framesDir);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tarvelo_budgets: %s\n", error.what());
         return 2;
