@@ -8,7 +8,9 @@
 // checks that the computer's stone stood at one slot before it went in and
 // that the board then became what that slot makes by the rules. At the
 // computer's first turn of each match it presses P: behind the pause
-// picture the computer makes no move, and after P again it does. The match
+// picture the computer makes no move, and after P again it does; at its
+// second turn it starts a new game from the menu, which drops the
+// computer's move. The match
 // must end with the history line naming the computer with its level, and
 // the game must close; then the next level's match in the game started
 // again.
@@ -84,6 +86,7 @@ private:
     void PlayerOneMoves(const TScene& scene);
     void ComputerMoves(const TScene& scene);
     void PauseWhileTheComputerThinks(const TScene& scene);
+    void NewGameWhileTheComputerThinks(const TScene& scene);
     void AfterMove(const TPole& expected, bool playerOneNext);
     bool BoxOpen();
     void EndOfMatch(const TLevel& level);
@@ -321,6 +324,33 @@ void Match::PauseWhileTheComputerThinks(const TScene& scene) {
     Say("the computer made no move behind the pause picture for 2 s");
 }
 
+// "Nová hra" from the menu "Hra" as soon as the computer's turn has begun:
+// the menu opens over the game, and the new game shows a new full board on
+// which the computer's move of the old one never goes in. The match starts
+// again from 0:0.
+void Match::NewGameWhileTheComputerThinks(const TScene& scene) {
+    const QPoint menu = Area.topLeft() + QPoint(20, ClientTop / 2);
+    X.MovePointer(menu);
+    X.Click(menu);
+    QThread::msleep(700);
+    // The second item of the menu.
+    X.Key(Keysym::Down);
+    X.Key(Keysym::Down);
+    X.Key(Keysym::Return);
+    const TScene fresh =
+        WaitFor(10, "a new game from the menu", [&](const TScene& now, QString& problem) {
+            problem = Describe(now);
+            const bool full = std::all_of(now.Board.begin(), now.Board.end(), [](const auto& row) {
+                return std::none_of(row.begin(), row.end(),
+                                    [](int cell) { return cell == EmptyCell; });
+            });
+            return full && now.Board != scene.Board && !HasLineOfThree(now.Board) &&
+                   now.StoneSlot >= 0;
+        });
+    Points1 = Points2 = 0;
+    Say("\"Nová hra\" during the computer's turn: a new board, " + Describe(fresh));
+}
+
 // The next turn has begun with the board the rules make: player 1's with
 // the stone at slot 14, the computer's with the stone wherever it already
 // stands.
@@ -400,6 +430,7 @@ void Match::Run() {
         ++match;
         Points1 = Points2 = Moves = ComputerAimedAway = 0;
         bool paused = false;
+        bool renewed = false;
         Start(level);
         while (std::abs(Points1 - Points2) < WinningDifference) {
             if (Moves > 200)
@@ -416,6 +447,10 @@ void Match::Run() {
                 if (!paused) {
                     PauseWhileTheComputerThinks(scene);
                     paused = true;
+                } else if (!renewed) {
+                    NewGameWhileTheComputerThinks(scene);
+                    renewed = true;
+                    continue;
                 }
                 ComputerMoves(scene);
             }
