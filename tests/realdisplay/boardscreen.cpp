@@ -3,6 +3,10 @@
 #include "boardgeometry.h"
 #include "checker.h"
 
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
+
 QString BoardText(const TPole& board) {
     QString text;
     for (int i = 0; i < 5; ++i) {
@@ -88,4 +92,30 @@ QImage TPictures::Load(const QString& path) {
     if (image.isNull())
         throw Failure("cannot read the picture " + path);
     return image.convertToFormat(QImage::Format_RGB32);
+}
+
+TScene WaitForScene(const TPictures& pictures, const std::function<QImage()>& grabClient,
+                    const QProcess& game, int seconds, const QString& what,
+                    const std::function<bool(const TScene&, QString&)>& accept) {
+    QDeadlineTimer deadline(seconds * 1000);
+    QString problem = "nothing seen yet";
+    QString lastSeen = "none";
+    std::optional<TScene> previous;
+    for (;;) {
+        std::optional<TScene> scene = pictures.Read(grabClient(), problem);
+        if (scene && previous && *scene == *previous) {
+            if (accept(*scene, problem))
+                return *scene;
+            lastSeen = Describe(*scene);
+        }
+        previous = scene;
+        if (deadline.hasExpired())
+            throw Failure(QString("%1: not within %2 s: %3; the last scene seen: %4")
+                              .arg(what)
+                              .arg(seconds)
+                              .arg(problem, lastSeen));
+        if (game.state() == QProcess::NotRunning)
+            throw Failure(what + ": the game ended meanwhile");
+        QThread::msleep(20);
+    }
 }

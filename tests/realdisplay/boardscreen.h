@@ -8,7 +8,10 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
+
+class QProcess;
 
 // The board in the "...../....." form, '.' for an empty cell.
 QString BoardText(const TPole& board);
@@ -47,3 +50,10 @@ private:
     QImage RedArrow;
     QImage BlueArrow;
 };
+
+// Grabs the client area until two grabs in a row show the same scene and
+// `accept` takes it; `accept` says in its second argument why it does not.
+// Throws Failure after `seconds`, or when the game has ended meanwhile.
+TScene WaitForScene(const TPictures& pictures, const std::function<QImage()>& grabClient,
+                    const QProcess& game, int seconds, const QString& what,
+                    const std::function<bool(const TScene&, QString&)>& accept);

@@ -177,27 +177,8 @@ QImage Match::GrabClient() {
 
 TScene Match::WaitFor(int seconds, const QString& what,
                       const std::function<bool(const TScene&, QString&)>& accept) {
-    QDeadlineTimer deadline(seconds * 1000);
-    QString problem = "nothing seen yet";
-    QString lastSeen = "none";
-    std::optional<TScene> previous;
-    for (;;) {
-        std::optional<TScene> scene = Pictures.Read(GrabClient(), problem);
-        if (scene && previous && *scene == *previous) {
-            if (accept(*scene, problem))
-                return *scene;
-            lastSeen = Describe(*scene);
-        }
-        previous = scene;
-        if (deadline.hasExpired())
-            throw Failure(QString("%1: not within %2 s: %3; the last scene seen: %4")
-                              .arg(what)
-                              .arg(seconds)
-                              .arg(problem, lastSeen));
-        if (Game.state() == QProcess::NotRunning)
-            throw Failure(what + ": the game ended meanwhile");
-        QThread::msleep(20);
-    }
+    return WaitForScene(
+        Pictures, [this] { return GrabClient(); }, Game, seconds, what, accept);
 }
 
 void Match::WaitForPause(bool shown, const QString& what) {
