@@ -2,6 +2,7 @@
 
 #include "boardgeometry.h"
 #include "checker.h"
+#include "xdisplay.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -117,5 +118,18 @@ TScene WaitForScene(const TPictures& pictures, const std::function<QImage()>& gr
         if (game.state() == QProcess::NotRunning)
             throw Failure(what + ": the game ended meanwhile");
         QThread::msleep(20);
+    }
+}
+
+int WaitForClientArea(XDisplay& x, const TPictures& pictures, const QRect& area, QImage& last,
+                      const QDeadlineTimer& deadline) {
+    for (;;) {
+        last = x.Grab(area);
+        const int top = pictures.FindClientTop(last);
+        if (top >= 0 && last.height() - top == ClientSize.height())
+            return top;
+        if (deadline.hasExpired())
+            throw Failure("the window shows no client area of 640 by 479");
+        QThread::msleep(50);
     }
 }

@@ -11,7 +11,9 @@
 #include <functional>
 #include <optional>
 
+class QDeadlineTimer;
 class QProcess;
+class XDisplay;
 
 // The board in the "...../....." form, '.' for an empty cell.
 QString BoardText(const TPole& board);
@@ -57,3 +59,9 @@ private:
 TScene WaitForScene(const TPictures& pictures, const std::function<QImage()>& grabClient,
                     const QProcess& game, int seconds, const QString& what,
                     const std::function<bool(const TScene&, QString&)>& accept);
+
+// Grabs the window at `area` until it shows the whole client area below its
+// menu bar; returns the client area's top in the grab, the last grab in
+// `last`. Throws Failure once `deadline` has expired.
+int WaitForClientArea(XDisplay& x, const TPictures& pictures, const QRect& area, QImage& last,
+                      const QDeadlineTimer& deadline);

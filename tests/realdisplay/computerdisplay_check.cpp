@@ -142,15 +142,7 @@ void Match::Start(const TLevel& level) {
     }
     Area = X.Geometry(Window);
     LastAim = {};
-    for (;;) {
-        Last = X.Grab(Area);
-        ClientTop = Pictures.FindClientTop(Last);
-        if (ClientTop >= 0 && Last.height() - ClientTop == ClientSize.height())
-            break;
-        if (deadline.hasExpired())
-            throw Failure("the window shows no client area of 640 by 479");
-        QThread::msleep(50);
-    }
+    ClientTop = WaitForClientArea(X, Pictures, Area, Last, deadline);
     Say(QString("started %1/bin/tarvelo %2: window at (%3,%4), menu bar %5 rows")
             .arg(Prefix, level.Option)
             .arg(Area.x())

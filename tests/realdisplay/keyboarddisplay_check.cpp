@@ -150,15 +150,7 @@ void Match::Start() {
     Window = WaitForTopLevel(X, Game, 20, "the game's window");
     Area = X.Geometry(Window);
     QDeadlineTimer deadline(20000);
-    for (;;) {
-        Last = X.Grab(Area);
-        ClientTop = Pictures.FindClientTop(Last);
-        if (ClientTop >= 0 && Last.height() - ClientTop == ClientSize.height())
-            break;
-        if (deadline.hasExpired())
-            throw Failure("the window shows no client area of 640 by 479");
-        QThread::msleep(50);
-    }
+    ClientTop = WaitForClientArea(X, Pictures, Area, Last, deadline);
     if (Area.contains(X.PointerPosition()))
         throw Failure("the pointer stands over the window");
     X.Focus(Window);
