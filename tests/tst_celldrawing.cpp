@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <random>
 #include <vector>
 
 namespace {
@@ -129,8 +130,81 @@ private slots:
         QCOMPARE(canvas.Image(), Expected(secondGround.Image(), Cells(tiles, second)));
     }
 
-    // Drawn over and over one cell at a time, the canvas's memory of its
-    // drawings never fills up: a whole drawing comes first.
+    // The canvas forgets the drawings that later ones hide: whatever the
+    // order of opaque and translucent pictures, parts and fills, what it
+    // shows at one pixel per pixel, in any part painted and at another
+    // ratio is what a bitmap drawn on all along shows.
+    void forgottenDrawingsNeverShow() {
+        std::mt19937 random(7);
+        const auto below = [&](int n) {
+            return std::uniform_int_distribution<int>(0, n - 1)(random);
+        };
+        TCanvas canvas([](const QRect&) {});
+        canvas.EnsureSize(CanvasSize);
+        TCanvas atTwo([](const QRect&) {});
+        atTwo.EnsureSize(CanvasSize);
+        atTwo.DeviceImage(2);
+        QImage bitmap(CanvasSize, QImage::Format_RGB32);
+        bitmap.fill(Qt::white);
+        std::size_t most = 0;
+        for (int n = 0; n < 600; ++n) {
+            const QRect rect(below(110) - 10, below(80) - 10, 1 + below(60), 1 + below(50));
+            const QColor colour(below(256), below(256), below(256), below(3) == 0 ? 128 : 255);
+            QPainter painter(&bitmap);
+            switch (below(3)) {
+            case 0: { // a picture, or a part of one
+                QImage image(rect.size(), colour.alpha() == 255
+                                              ? QImage::Format_RGB32
+                                              : QImage::Format_ARGB32_Premultiplied);
+                image.fill(colour);
+                const TPicture picture(image);
+                const QRect part(below(100), below(70), 1 + below(60), 1 + below(50));
+                if (below(2) == 0) {
+                    canvas.Draw(rect.left(), rect.top(), picture);
+                    atTwo.Draw(rect.left(), rect.top(), picture);
+                    painter.drawImage(rect.topLeft(), image);
+                } else {
+                    canvas.DrawPart(rect.left(), rect.top(), picture, part);
+                    atTwo.DrawPart(rect.left(), rect.top(), picture, part);
+                    painter.setClipRect(part);
+                    painter.drawImage(rect.topLeft(), image);
+                }
+                break;
+            }
+            case 1:
+                canvas.BrushColor = atTwo.BrushColor = colour;
+                canvas.FillRect(rect);
+                atTwo.FillRect(rect);
+                painter.fillRect(rect, colour);
+                break;
+            case 2: // now and then a cover of the whole
+                if (below(20) == 0) {
+                    canvas.BrushColor = atTwo.BrushColor = colour.rgb();
+                    canvas.FillRect(QRect(QPoint(0, 0), CanvasSize));
+                    atTwo.FillRect(QRect(QPoint(0, 0), CanvasSize));
+                    painter.fillRect(bitmap.rect(), colour.rgb());
+                }
+                break;
+            }
+            painter.end();
+            QCOMPARE(canvas.Image(), bitmap);
+            most = std::max(most, canvas.Remembered());
+        }
+        QImage painted(CanvasSize, QImage::Format_RGB32);
+        painted.fill(Qt::black);
+        {
+            QPainter painter(&painted);
+            canvas.Paint(painter, QRegion(CellRect(1)) + CellRect(5), 1);
+        }
+        for (const QRect& cell : {CellRect(1), CellRect(5)})
+            QCOMPARE(painted.copy(cell), bitmap.copy(cell));
+        // Drawn again at 2 from what it remembers, as drawn there all along.
+        QCOMPARE(canvas.DeviceImage(2), atTwo.DeviceImage(2));
+        qInfo("at most %zu drawings remembered", most);
+    }
+
+    // Drawn over and over one cell at a time, the canvas remembers only what
+    // still shows: the background and at most two drawings a cell.
     void manyDrawingsStayShort() {
         TCanvas canvas([](const QRect&) {});
         canvas.EnsureSize(CanvasSize);
@@ -144,8 +218,7 @@ private slots:
             most = std::max(most, canvas.Remembered());
             QCOMPARE(canvas.Image(), Expected(ground.Image(), Cells(tiles, cells)));
         }
-        QVERIFY2(most < TCanvas::MaxRemembered, qPrintable(QString::number(most)));
-        QVERIFY(most > 2 * 6);
+        QVERIFY2(most <= 1 + 2 * 6, qPrintable(QString::number(most)));
     }
 };
 

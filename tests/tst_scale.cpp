@@ -6,6 +6,7 @@
 
 #include "testsupport.h"
 
+#include <QPainter>
 #include <QScreen>
 #include <QWindow>
 
@@ -188,8 +189,14 @@ private slots:
             early.DeviceImage(ratio);
             draw(early);
             QCOMPARE(late.DeviceImage(ratio), early.DeviceImage(ratio));
-            // And back at 1 the bitmap itself.
-            QCOMPARE(&late.DeviceImage(1), &late.Image());
+            // And back at 1 the drawings themselves, painted where asked.
+            QImage painted(640, 479, QImage::Format_RGB32);
+            painted.fill(Qt::black);
+            {
+                QPainter painter(&painted);
+                late.Paint(painter, QRegion(0, 0, 640, 479), 1);
+            }
+            QCOMPARE(painted, late.Image());
         }
     }
 

@@ -4,7 +4,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 bool IsOne(qreal ratio) {
@@ -13,10 +12,10 @@ bool IsOne(qreal ratio) {
 } // namespace
 
 void TCanvas::EnsureSize(QSize size) {
-    if (!Bitmap.isNull())
+    if (!Extent.isEmpty() || size.isEmpty())
         return;
-    Bitmap = QImage(size, QImage::Format_RGB32);
-    Bitmap.fill(Qt::white);
+    Extent = size;
+    Drawings.push_back({TDrawing::TKind::Fill, {}, {}, QRect(QPoint(0, 0), size), Qt::white, {}});
 }
 
 void TCanvas::Report(const QRect& rect) {
@@ -34,24 +33,27 @@ void TCanvas::EndUpdate(const QRegion& changed) {
 
 void TCanvas::Draw(int x, int y, const TPicture& picture) {
     const QRect area(QPoint(x, y), picture.Size());
+    const QRect canvas(QPoint(0, 0), Extent);
     Remember({TDrawing::TKind::Picture, QPoint(x, y), picture, {}, {}, {}},
-             picture.IsOpaque() && area.contains(Bitmap.rect()));
-    Report(area & Bitmap.rect());
+             picture.IsOpaque() && area.contains(canvas));
+    Report(area & canvas);
 }
 
 void TCanvas::DrawPart(int x, int y, const TPicture& picture, const QRect& part) {
     const QRect area = QRect(QPoint(x, y), picture.Size()) & part;
     if (area.isEmpty())
         return;
+    const QRect canvas(QPoint(0, 0), Extent);
     Remember({TDrawing::TKind::Picture, QPoint(x, y), picture, area, {}, {}},
-             picture.IsOpaque() && area.contains(Bitmap.rect()));
-    Report(area & Bitmap.rect());
+             picture.IsOpaque() && area.contains(canvas));
+    Report(area & canvas);
 }
 
 void TCanvas::FillRect(const QRect& rect) {
+    const QRect canvas(QPoint(0, 0), Extent);
     Remember({TDrawing::TKind::Fill, {}, {}, rect, BrushColor, {}},
-             BrushColor.alpha() == 255 && rect.contains(Bitmap.rect()));
-    Report(rect & Bitmap.rect());
+             BrushColor.alpha() == 255 && rect.contains(canvas));
+    Report(rect & canvas);
 }
 
 void TCanvas::TextOut(int x, int y, const QString& whole) {
@@ -59,7 +61,7 @@ void TCanvas::TextOut(int x, int y, const QString& whole) {
     // character for each pixel of width left, and one more, which is all
     // that a text without marks of no width of their own can show. A letter
     // is not split from its second half.
-    qsizetype fits = std::max(0, Bitmap.width() - x) + 1;
+    qsizetype fits = std::max(0, Extent.width() - x) + 1;
     if (fits < whole.size() && whole[fits - 1].isHighSurrogate())
         ++fits;
     const QString text = whole.left(fits);
@@ -74,85 +76,139 @@ void TCanvas::TextOut(int x, int y, const QString& whole) {
               BrushColor,
               std::make_shared<const TText>(TText{FontColor, Font, text})},
              false);
-    Report(extent & Bitmap.rect());
+    Report(extent & QRect(QPoint(0, 0), Extent));
+}
+
+QRect TCanvas::Reach(const TDrawing& drawing) const {
+    const QRect canvas(QPoint(0, 0), Extent);
+    if (drawing.Kind != TDrawing::TKind::Picture)
+        return drawing.Rect & canvas;
+    const QRect area(drawing.At, drawing.Picture.Size());
+    return (drawing.Rect.isEmpty() ? area : area & drawing.Rect) & canvas;
+}
+
+QRect TCanvas::Covers(const TDrawing& drawing) const {
+    switch (drawing.Kind) {
+    case TDrawing::TKind::Picture:
+        return drawing.Picture.IsOpaque() ? Reach(drawing) : QRect();
+    case TDrawing::TKind::Fill:
+    case TDrawing::TKind::Text: // drawn on its extent filled first
+        return drawing.Brush.alpha() == 255 ? Reach(drawing) : QRect();
+    }
+    return {};
 }
 
 void TCanvas::Remember(TDrawing drawing, bool coversAll) {
-    // Without a bitmap there is nothing to draw on, now or at another ratio.
-    if (Bitmap.isNull())
+    // Without a size there is nothing to draw on, now or at another ratio.
+    if (Extent.isEmpty())
         return;
-    Perform(Bitmap, 1, drawing);
-    if (!Device.isNull())
-        Perform(Device, DeviceRatio, drawing);
-    if (coversAll)
+    if (!Device.isNull()) {
+        QPainter painter(&Device);
+        Perform(painter, DeviceRatio, drawing, Device.rect());
+    }
+    if (coversAll) {
         Drawings.clear();
+    } else if (const QRect covered = Covers(drawing); !covered.isEmpty()) {
+        // What this drawing hides entirely shows nowhere at any ratio: the
+        // device rectangle of a part lies within the device rectangle of
+        // the whole.
+        std::erase_if(Drawings,
+                      [&](const TDrawing& earlier) { return covered.contains(Reach(earlier)); });
+    }
     if (Drawings.size() >= MaxRemembered) {
+        Drawings.push_back(std::move(drawing));
+        const TPicture flat(Image());
         Drawings.clear();
-        Drawings.push_back(
-            {TDrawing::TKind::Picture, QPoint(0, 0), TPicture(Bitmap.copy()), {}, {}, {}});
+        Drawings.push_back({TDrawing::TKind::Picture, QPoint(0, 0), flat, {}, {}, {}});
         return;
     }
     Drawings.push_back(std::move(drawing));
 }
 
+QImage TCanvas::Image() const {
+    if (Extent.isEmpty())
+        return {};
+    QImage bitmap(Extent, QImage::Format_RGB32);
+    QPainter painter(&bitmap);
+    for (const TDrawing& drawing : Drawings)
+        Perform(painter, 1, drawing, bitmap.rect());
+    return bitmap;
+}
+
 const QImage& TCanvas::DeviceImage(qreal ratio) {
-    if (IsOne(ratio)) {
-        Device = QImage();
-        DeviceRatio = 1;
-        return Bitmap;
-    }
     if (Device.isNull() || ratio != DeviceRatio)
         Redraw(ratio);
     return Device;
 }
 
-void TCanvas::Redraw(qreal ratio) {
-    Device = QImage(TPicture::DeviceRect(Bitmap.rect(), ratio).size(), QImage::Format_RGB32);
-    Device.fill(Qt::white);
-    DeviceRatio = ratio;
-    for (const TDrawing& drawing : Drawings)
-        Perform(Device, ratio, drawing);
+void TCanvas::Paint(QPainter& painter, const QRegion& region, qreal ratio) {
+    if (Extent.isEmpty())
+        return;
+    if (!IsOne(ratio)) {
+        const QImage& shown = DeviceImage(ratio);
+        painter.save();
+        painter.setClipRegion(region);
+        painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+        painter.drawImage(0, 0, shown);
+        painter.restore();
+        return;
+    }
+    // At one pixel per pixel the drawings that still show, each only where
+    // it reaches the part asked for: a few cells of the board rather than
+    // the whole window.
+    Device = QImage();
+    DeviceRatio = 1;
+    for (const QRect& rect : region)
+        for (const TDrawing& drawing : Drawings)
+            if (const QRect part = Reach(drawing) & rect; !part.isEmpty())
+                Perform(painter, 1, drawing, part);
 }
 
-void TCanvas::Perform(QImage& bitmap, qreal ratio, const TDrawing& drawing) {
-    if (bitmap.isNull())
-        return;
+void TCanvas::Redraw(qreal ratio) {
+    Device = QImage(TPicture::DeviceRect(QRect(QPoint(0, 0), Extent), ratio).size(),
+                    QImage::Format_RGB32);
+    DeviceRatio = ratio;
+    QPainter painter(&Device);
+    for (const TDrawing& drawing : Drawings)
+        Perform(painter, ratio, drawing, Device.rect());
+}
+
+void TCanvas::Perform(QPainter& painter, qreal ratio, const TDrawing& drawing, const QRect& clip) {
     switch (drawing.Kind) {
     case TDrawing::TKind::Picture: {
         const TPicture& picture = drawing.Picture;
         const QRect target = TPicture::DeviceRect(QRect(drawing.At, picture.Size()), ratio);
         const QImage pixels = IsOne(ratio) ? picture.Image() : picture.At(ratio, target.size());
         const QRect drawn =
-            drawing.Rect.isEmpty() ? target : target & TPicture::DeviceRect(drawing.Rect, ratio);
-        if (pixels.format() == QImage::Format_RGB32) {
-            // The canvas's own layout: each row is one memcpy.
-            const QRect clipped = drawn & bitmap.rect();
-            const int bytes = clipped.width() * 4;
-            for (int row = clipped.top(); row <= clipped.bottom() && bytes > 0; ++row) {
-                const uchar* from =
-                    pixels.constScanLine(row - target.top()) + (clipped.left() - target.left()) * 4;
-                std::memcpy(bitmap.scanLine(row) + clipped.left() * 4, from, bytes);
-            }
-        } else {
-            QPainter painter(&bitmap);
-            painter.setClipRect(drawn);
-            painter.drawImage(target.topLeft(), pixels);
-        }
+            (drawing.Rect.isEmpty() ? target : target & TPicture::DeviceRect(drawing.Rect, ratio)) &
+            clip;
+        if (drawn.isEmpty())
+            return;
+        // Only the part drawn, from the same place of the picture: an opaque
+        // picture is a plain copy of those rows.
+        painter.drawImage(drawn.topLeft(), pixels, drawn.translated(-target.topLeft()));
         break;
     }
-    case TDrawing::TKind::Fill: {
-        QPainter painter(&bitmap);
-        painter.fillRect(TPicture::DeviceRect(drawing.Rect, ratio), drawing.Brush);
+    case TDrawing::TKind::Fill:
+        painter.fillRect(TPicture::DeviceRect(drawing.Rect, ratio) & clip, drawing.Brush);
         break;
-    }
     case TDrawing::TKind::Text: {
-        QPainter painter(&bitmap);
-        painter.fillRect(TPicture::DeviceRect(drawing.Rect, ratio), drawing.Brush);
+        const QRect whole = TPicture::DeviceRect(drawing.Rect, ratio);
+        const QRect extent = whole & clip;
+        if (extent.isEmpty())
+            return;
+        painter.save();
+        // The text keeps to its own rectangle; only a part asked for needs
+        // a clip of its own.
+        if (extent != whole)
+            painter.setClipRect(extent);
+        painter.fillRect(extent, drawing.Brush);
         painter.scale(ratio, ratio);
         painter.setFont(drawing.Text->Font);
         painter.setPen(drawing.Text->Pen);
         painter.drawText(drawing.Rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                          drawing.Text->Text);
+        painter.restore();
         break;
     }
     }

@@ -1,4 +1,4 @@
-// The drawing surface of an image control, redrawn for other pixel ratios from its records.
+// The drawing surface of an image control, kept as the drawings that still show.
 #pragma once
 
 #include <QColor>
@@ -14,13 +14,18 @@
 #include <memory>
 #include <vector>
 
-// The drawing surface of an image control: an opaque bitmap of the control's
-// size, made on first use, that keeps its pixels until drawn over. Positions
-// and sizes are the control's own pixels. For a screen of another
-// device-pixel ratio it keeps a second bitmap at that ratio, on which every
-// drawing lands at the screen's resolution; it remembers the drawings since
-// the canvas was last covered whole, to draw them again when the ratio
-// changes (a window moved to another screen).
+class QPainter;
+
+// The drawing surface of an image control: opaque, of the control's size,
+// white when made on first use, and keeping its pixels until drawn over.
+// Positions and sizes are the control's own pixels. It keeps no bitmap of
+// its own at one pixel per pixel: it remembers the drawings that still show
+// (a drawing covered whole by a later opaque one is forgotten) and paints
+// them straight from their pictures, so a picture drawn over the whole
+// canvas is not held a second time. For a screen of another device-pixel
+// ratio it keeps a bitmap at that ratio, on which every drawing lands at the
+// screen's resolution, drawn again from the drawings when the ratio changes
+// (a window moved to another screen).
 class TCanvas {
 public:
     // `changed` is told the part of the canvas that a drawing changed.
@@ -52,21 +57,25 @@ public:
     // Counts the drawings, so that a caller can tell whether anyone else drew
     // since its own last drawing.
     std::uint64_t Serial() const { return DrawCount; }
-    // How many drawings the canvas remembers for another ratio. Past
-    // MaxRemembered the canvas as it stands at one pixel per pixel takes
-    // their place, which another ratio can only enlarge; a drawing that
-    // covers the whole canvas forgets them all.
+    // How many drawings the canvas remembers. Past MaxRemembered the canvas
+    // as it stands at one pixel per pixel takes their place, which another
+    // ratio can only enlarge; a drawing that covers the whole canvas forgets
+    // them all.
     std::size_t Remembered() const { return Drawings.size(); }
     static constexpr std::size_t MaxRemembered = 512;
 
-    // The bitmap, one pixel per pixel of the control.
-    const QImage& Image() const { return Bitmap; }
-    // The bitmap at `ratio` device pixels per pixel (at 1 the bitmap itself),
-    // drawn again from the remembered drawings when the ratio is not the one
-    // of the last call.
+    // The canvas's size; empty until EnsureSize.
+    QSize Size() const { return Extent; }
+    // The canvas as a bitmap, one pixel per pixel of the control (null
+    // before EnsureSize), drawn for the asking.
+    QImage Image() const;
+    // The canvas at `ratio` (not 1) device pixels per pixel, drawn again
+    // from the drawings when the ratio is not the one of the last call.
     const QImage& DeviceImage(qreal ratio);
-    // Makes the bitmap at the given size if there is none yet (white, as a
-    // fresh bitmap).
+    // Paints the canvas's part `region` with `painter`, whose device shows
+    // it at `ratio` device pixels per pixel with the canvas at (0, 0).
+    void Paint(QPainter& painter, const QRegion& region, qreal ratio);
+    // Makes the canvas at the given size, white, if it has none yet.
     void EnsureSize(QSize size);
 
 private:
@@ -88,13 +97,17 @@ private:
     };
 
     void Remember(TDrawing drawing, bool coversAll);
+    // The canvas pixels a drawing can change, and those it leaves opaque.
+    QRect Reach(const TDrawing& drawing) const;
+    QRect Covers(const TDrawing& drawing) const;
     // Tells `Changed` the part a drawing changed, unless within an update.
     void Report(const QRect& rect);
-    // Carries out one drawing on a bitmap at `ratio` device pixels per pixel.
-    static void Perform(QImage& bitmap, qreal ratio, const TDrawing& drawing);
+    // Carries out one drawing with a painter at `ratio` device pixels per
+    // pixel and no transformation, within `clip` (device pixels).
+    static void Perform(QPainter& painter, qreal ratio, const TDrawing& drawing, const QRect& clip);
     void Redraw(qreal ratio);
 
-    QImage Bitmap;
+    QSize Extent;
     QImage Device; // at DeviceRatio; empty while that is 1
     qreal DeviceRatio = 1;
     std::vector<TDrawing> Drawings;

@@ -17,7 +17,7 @@ bool TCellDrawing::Holds(const TCanvas& canvas, const TPicture& background,
 void TCellDrawing::Draw(TCanvas& canvas, const TPicture& background,
                         const std::vector<TCell>& cells) {
     const bool known = Holds(canvas, background, cells);
-    QRegion changed = known ? QRegion() : QRegion(canvas.Image().rect());
+    QRegion changed = known ? QRegion() : QRegion(QRect(QPoint(0, 0), canvas.Size()));
     canvas.BeginUpdate();
     if (!known)
         canvas.Draw(0, 0, background);

@@ -56,22 +56,8 @@ void TImage::LoadPicture() const {
 
 void TImage::paintEvent(QPaintEvent* event) {
     LoadPicture();
-    if (Surface.Image().isNull())
-        return;
-    // The canvas at the screen's resolution, copied pixel for pixel.
-    const qreal ratio = devicePixelRatioF();
-    const QImage& shown = Surface.DeviceImage(ratio);
     QPainter painter(this);
-    if (&shown == &Surface.Image()) {
-        // Only the parts asked for: a few cells of the board rather than the
-        // whole window.
-        for (const QRect& rect : event->region())
-            painter.drawImage(rect.topLeft(), shown, rect);
-        return;
-    }
-    painter.setClipRegion(event->region());
-    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-    painter.drawImage(0, 0, shown);
+    Surface.Paint(painter, event->region(), devicePixelRatioF());
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* event) {
