@@ -13,7 +13,9 @@
 //     (the frame painted there included). The pauses note their time and
 //     sleep 20 ms, which is as much as the game's 400 ms to the processor
 //     and the server (see PauseStandIn); the timer's ticks come at their
-//     real 400 ms.
+//     real 400 ms. The moves take turns with the frames, one move after
+//     each share of them, so that the stretches and the floor they are held
+//     against are measured over the same stretch of time.
 //   - The board drawing alone (the whole board, and a move's step of nine
 //     cells) and aiming over every pointer position, with
 //     Google Benchmark (its usual options apply to these).
@@ -257,11 +259,17 @@ TFrameResults MeasureFrames(int frames, pid_t server) {
         }
         timed(results.Floor, results.FloorServerNs, false, [&] { board->repaint(changedCells); });
     }
-    const double n = frames;
-    results.GameServerNs /= n;
-    results.FloorServerNs /= n;
-    results.WholeServerNs /= n;
     return results;
+}
+
+// Frames measured in turns: the server's time stays a sum until the end.
+void Append(TFrameResults& all, const TFrameResults& more) {
+    all.Game.insert(all.Game.end(), more.Game.begin(), more.Game.end());
+    all.Floor.insert(all.Floor.end(), more.Floor.begin(), more.Floor.end());
+    all.Whole.insert(all.Whole.end(), more.Whole.begin(), more.Whole.end());
+    all.GameServerNs += more.GameServerNs;
+    all.FloorServerNs += more.FloorServerNs;
+    all.WholeServerNs += more.WholeServerNs;
 }
 
 // ----------------------------------------------------------------- moves
@@ -412,6 +420,19 @@ TMoveResults MeasureMoves(int moves, pid_t server, bool verbose) {
     results.CpuNs = recorder.CpuNs;
     results.PauseWorkNs = recorder.PauseWorkNs;
     return results;
+}
+
+void Append(TMoveResults& all, const TMoveResults& more) {
+    for (auto [into, from] : {std::pair{&all.WallNs, &more.WallNs},
+                              {&all.CpuNs, &more.CpuNs},
+                              {&all.PauseWorkNs, &more.PauseWorkNs},
+                              {&all.MoveCpuNs, &more.MoveCpuNs},
+                              {&all.MoveServerNs, &more.MoveServerNs}})
+        into->insert(into->end(), from->begin(), from->end());
+    if (!more.Ok) {
+        all.Ok = false;
+        all.Problem = more.Problem;
+    }
 }
 
 // ------------------------------------------------------------ match end
@@ -675,8 +696,19 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    const TFrameResults frame = MeasureFrames(frames, server->Pid());
-    const TMoveResults move = MeasureMoves(moves, server->Pid(), stretches);
+    // The frames and the moves take turns, one move after each share of the
+    // frames, so that the stretches of the moves and the floor they are
+    // held against see the machine in the same state.
+    TFrameResults frame;
+    TMoveResults move;
+    for (int round = 0; round < moves && move.Ok; ++round) {
+        Append(frame,
+               MeasureFrames(frames * (round + 1) / moves - frames * round / moves, server->Pid()));
+        Append(move, MeasureMoves(1, server->Pid(), stretches));
+    }
+    frame.GameServerNs /= static_cast<double>(frame.Game.size());
+    frame.FloorServerNs /= static_cast<double>(frame.Floor.size());
+    frame.WholeServerNs /= static_cast<double>(frame.Whole.size());
     if (!move.Ok) {
         std::fprintf(stderr, "tarvelo_bench: %s\n", move.Problem.c_str());
         DestroyWindows();
