@@ -41,6 +41,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPainter>
 #include <QTimer>
 #include <QWindow>
 
@@ -201,16 +202,22 @@ struct TFrameResults {
     double GameServerNs = 0, FloorServerNs = 0, WholeServerNs = 0;
 };
 
+// The cells in which two boards differ.
+QRegion ChangedCells(const TBoard& one, const TBoard& other) {
+    QRegion cells;
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j)
+            if (one[i][j] != other[i][j])
+                cells += QRect(BoardLeft + CellWidth * j, BoardTop + CellHeight * i, CellWidth,
+                               CellHeight);
+    return cells;
+}
+
 TFrameResults MeasureFrames(int frames, pid_t server) {
     THra& game = Game();
     TImage* board = Form1->Image1;
     const TBoard boards[2] = {ParseBoard(FullBoard), AfterRun(ParseBoard(FullBoard))};
-    QRegion changedCells;
-    for (int i = 0; i < 5; ++i)
-        for (int j = 0; j < 5; ++j)
-            if (boards[0][i][j] != boards[1][i][j])
-                changedCells += QRect(BoardLeft + CellWidth * j, BoardTop + CellHeight * i,
-                                      CellWidth, CellHeight);
+    const QRegion changedCells = ChangedCells(boards[0], boards[1]);
     int shown = 0;
     THraTestAccess::SetBoard(game, boards[shown]);
     game.VYKRESLIPOLE();
@@ -523,6 +530,7 @@ TMatchEndResults MeasureMatchEnds(int count) {
 
 double DrawingNs = std::numeric_limits<double>::quiet_NaN();
 double MoveDrawingNs = std::numeric_limits<double>::quiet_NaN();
+double MovePaintNs = std::numeric_limits<double>::quiet_NaN();
 double AimingNs = std::numeric_limits<double>::quiet_NaN();
 double SlotLookupNs = std::numeric_limits<double>::quiet_NaN();
 
@@ -559,6 +567,29 @@ void BM_MoveDrawing(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     MoveDrawingNs = Nanoseconds(Clock::now() - start) / static_cast<double>(state.iterations());
+    Settle(30);
+}
+
+// The same step drawn and its nine cells painted from the canvas, as the
+// pause's repaint paints them, onto a bitmap instead of the window.
+void BM_MovePaint(benchmark::State& state) {
+    THra& game = Game();
+    const TBoard boards[2] = {ParseBoard(FullBoard), AfterRun(ParseBoard(FullBoard))};
+    const QRegion changedCells = ChangedCells(boards[0], boards[1]);
+    THraTestAccess::SetBoard(game, boards[0]);
+    game.VYKRESLIPOLE();
+    QImage onto(Form1->Image1->size(), QImage::Format_RGB32);
+    int next = 1;
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state) {
+        THraTestAccess::SetBoard(game, boards[next]);
+        next = 1 - next;
+        game.VYKRESLIPOLE();
+        QPainter painter(&onto);
+        Form1->Image1->Canvas().Paint(painter, changedCells, 1);
+        benchmark::ClobberMemory();
+    }
+    MovePaintNs = Nanoseconds(Clock::now() - start) / static_cast<double>(state.iterations());
     Settle(30);
 }
 
@@ -723,6 +754,7 @@ int main(int argc, char** argv) {
 
     benchmark::RegisterBenchmark("BM_BoardDrawing", BM_BoardDrawing)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_MoveDrawing", BM_MoveDrawing)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_MovePaint", BM_MovePaint)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_SlotLookup", BM_SlotLookup)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_Aiming", BM_Aiming)->Unit(benchmark::kMicrosecond);
     benchmark::RunSpecifiedBenchmarks();
@@ -781,6 +813,7 @@ int main(int argc, char** argv) {
     std::printf("\nWithout showing anything\n");
     std::printf("  %-44s %s\n", "whole board drawing (25 stones)", Us(DrawingNs).c_str());
     std::printf("  %-44s %s\n", "drawing of a move's step (9 cells)", Us(MoveDrawingNs).c_str());
+    std::printf("  %-44s %s\n", "the same drawn and its cells painted", Us(MovePaintNs).c_str());
     std::printf("  %-44s %.1f ns per position (slot lookup alone %.1f ns)\n",
                 "aiming over 640 x 479 positions", AimingNs / PointerPositions,
                 SlotLookupNs / PointerPositions);

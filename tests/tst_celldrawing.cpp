@@ -189,6 +189,19 @@ private slots:
             painter.end();
             QCOMPARE(canvas.Image(), bitmap);
             most = std::max(most, canvas.Remembered());
+            // Now and then a part painted, as a repaint of a few cells
+            // paints it: from the last drawing that hides it.
+            if (n % 25 == 0) {
+                const QRect part(below(100), below(70), 1 + below(40), 1 + below(40));
+                QImage painted(CanvasSize, QImage::Format_RGB32);
+                painted.fill(Qt::black);
+                {
+                    QPainter onto(&painted);
+                    canvas.Paint(onto, QRegion(part) + CellRect(below(6)), 1);
+                }
+                const QRect shown = part & bitmap.rect();
+                QCOMPARE(painted.copy(shown), bitmap.copy(shown));
+            }
         }
         QImage painted(CanvasSize, QImage::Format_RGB32);
         painted.fill(Qt::black);
