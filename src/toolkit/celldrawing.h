@@ -21,10 +21,10 @@ struct TCell {
 // picture: the background, then every tile. While the canvas still holds
 // this drawing's last picture, only the cells whose tile changed are drawn
 // again (their part of the background, then their tile) and reported as
-// changed: the same picture, for a fraction of the work. Now and then the
-// whole picture is drawn all the same, before the canvas's memory of
-// drawings for another screen ratio fills up, so that it stays short and
-// sharp.
+// changed: the same picture, for a fraction of the work. Should the
+// canvas's memory of drawings come near its limit (tiles that leave part of
+// their cell showing are not forgotten), the whole picture is drawn all the
+// same, so that it stays short and sharp at another ratio.
 class TCellDrawing {
 public:
     // The cells are the same places at every drawing; the tiles are the

@@ -6,7 +6,7 @@
 #include <QPixmap>
 #include <QWidget>
 
-// An image control with a bitmap canvas of its own. It paints its canvas at
+// An image control with a canvas of its own. It paints its canvas at
 // (0, 0) at the resolution of the screen it is on, leaves what lies beneath
 // visible where the canvas does not reach, and reports pointer moves and
 // clicks in its own pixel coordinates. As the
