@@ -53,10 +53,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <string>
 #include <thread>
@@ -360,6 +360,23 @@ private:
 
 // Puts the chain board and its stone in place, as before the click that
 // starts the move, and lets the window show it.
+// Starts a move with a click and runs the event loop, as in play, until
+// `over` says the move is over (checked every 20 ms), or for 10 s at most.
+void PlayMove(const std::function<bool()>& over) {
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(20);
+    QElapsedTimer since;
+    since.start();
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (over() || since.elapsed() > 10'000)
+            loop.quit();
+    });
+    check.start();
+    Form1->Image1Click();
+    loop.exec();
+}
+
 void PrepareChainMove(THra& game) {
     THraTestAccess::SetBoard(game, ParseBoard(ChainBoard));
     THraTestAccess::SetPoints(game, 0, 0);
@@ -393,20 +410,7 @@ TMoveResults MeasureMoves(int moves, pid_t server, bool verbose) {
         const double cpuBefore = ProcessCpuNs(getpid());
         const double serverBefore = ProcessCpuNs(server);
         recorder.Recording = true;
-        {
-            QEventLoop loop;
-            QTimer check;
-            check.setInterval(20);
-            QElapsedTimer since;
-            since.start();
-            QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-                if (!Form1->Timer1->Enabled() || since.elapsed() > 10'000)
-                    loop.quit();
-            });
-            check.start();
-            Form1->Image1Click();
-            loop.exec();
-        }
+        PlayMove([] { return !Form1->Timer1->Enabled(); });
         // The frame the last tick drew is painted once the loop is back.
         Settle(60);
         recorder.Recording = false;
@@ -486,21 +490,7 @@ TMatchEndResults MeasureMatchEnds(int count) {
         TStretchRecorder recorder;
         OnPause = [&recorder](const TPauseWork& meanwhile) { recorder.Pause(meanwhile); };
         recorder.Recording = true;
-        {
-            QEventLoop loop;
-            QTimer check;
-            check.setInterval(20);
-            QElapsedTimer since;
-            since.start();
-            QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-                if ((!Form1->Timer1->Enabled() && !QApplication::activeModalWidget()) ||
-                    since.elapsed() > 10'000)
-                    loop.quit();
-            });
-            check.start();
-            Form1->Image1Click();
-            loop.exec();
-        }
+        PlayMove([] { return !Form1->Timer1->Enabled() && !QApplication::activeModalWidget(); });
         Settle(60);
         recorder.Recording = false;
         OnPause = nullptr;

@@ -87,11 +87,6 @@ TPole NewBoard(std::mt19937& random) {
     return board;
 }
 
-int MovePoints(TPole& board, int slot, int type) {
-    InsertStone(board, slot, type);
-    return ResolveRuns(board);
-}
-
 double ThreadMs() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -124,22 +119,8 @@ struct TTally {
 };
 
 int Decide(TPlayer player, const TPosition& position, std::mt19937& random, TDecisions& decisions) {
-    if (player == TPlayer::Greedy) {
-        int best = -1;
-        int tied = 0;
-        int chosen = 0;
-        for (int slot = 0; slot < 15; ++slot) {
-            TPole after = position.Board;
-            const int points = MovePoints(after, slot, position.Stone);
-            if (points > best) {
-                best = points;
-                tied = 0;
-            }
-            if (points == best && std::uniform_int_distribution<int>(0, tied++)(random) == 0)
-                chosen = slot;
-        }
-        return chosen;
-    }
+    if (player == TPlayer::Greedy)
+        return GreedySlot(position.Board, position.Stone, random);
     const auto start = std::chrono::steady_clock::now();
     const double startCpu = ThreadMs();
     int slot = 0;

@@ -6,14 +6,11 @@
 #include <limits>
 #include <vector>
 
-namespace {
-// The points of one move: the insertion and every run it sets off.
 int MovePoints(TPole& board, int slot, int type) {
     InsertStone(board, slot, type);
     return ResolveRuns(board);
 }
 
-// The slot of the most points at once; ties drawn from `random`.
 int GreedySlot(const TPole& board, int type, std::mt19937& random) {
     int best = -1;
     int tied = 0;
@@ -30,6 +27,8 @@ int GreedySlot(const TPole& board, int type, std::mt19937& random) {
     }
     return chosen;
 }
+
+namespace {
 
 // Of values indexed by slot, the slot of the greatest; among equal ones one
 // drawn from `random`, each with equal chance.

@@ -40,6 +40,12 @@ std::array<TSlotValue, 15> SlotValues(const TPosition& position);
 // `random`, so that games differ.
 int ChooseSlot(const TPosition& position, std::mt19937& random);
 
+// The points of one move: the insertion and every run it sets off.
+int MovePoints(TPole& board, int slot, int type);
+// The slot of the most points at once; among equal ones one drawn from
+// `random`, each with equal chance.
+int GreedySlot(const TPole& board, int type, std::mt19937& random);
+
 // The most points a stone of `type` earns at once from any slot.
 int BestImmediatePoints(const TPole& board, int type);
 

@@ -31,9 +31,9 @@ const QString PocitacStredny = QString::fromUtf8("Počítač (stredný)");
 const char* const ChainBoard = "...../...../.3.../.00.3/.3303";
 constexpr int ChainStone = 3;
 
-int MovePoints(TPole board, int slot, int type) {
-    InsertStone(board, slot, type);
-    return ResolveRuns(board);
+// The points of a move, on a copy of the board.
+int PointsOf(TPole board, int slot, int type) {
+    return MovePoints(board, slot, type);
 }
 
 QSet<int> Slots(std::initializer_list<int> list) {
@@ -128,7 +128,7 @@ double PlainSearcherOnMove(const TPole& board, int lead, int difference) {
     for (int type = 0; type < 7; ++type) {
         int most = 0;
         for (int slot = 0; slot < 15; ++slot)
-            most = std::max(most, MovePoints(board, slot, type));
+            most = std::max(most, PointsOf(board, slot, type));
         sum += lead + most >= difference ? difference : lead + most / 2.0;
     }
     return sum / 7;
@@ -245,15 +245,15 @@ private slots:
     // The cases above are not simply the most points at once.
     void choiceIsNotTheMostPointsAtOnce() {
         const TPole board = ParseBoard("...../...../.66../.00../62345");
-        QCOMPARE(MovePoints(board, 1, 0), 10);
+        QCOMPARE(PointsOf(board, 1, 0), 10);
         for (int slot : {0, 6, 7, 14})
-            QCOMPARE(MovePoints(board, slot, 0), 0);
+            QCOMPARE(PointsOf(board, slot, 0), 0);
         // Two 6s beside the gaps at (3, 0) and (3, 3) after the 10 points.
         TPole after = board;
         InsertStone(after, 1, 0);
         ResolveRuns(after);
         QCOMPARE(BoardText(after), Canonical("...../...../...../.66../62345"));
-        QCOMPARE(MovePoints(after, 1, 6), 150);
+        QCOMPARE(PointsOf(after, 1, 6), 150);
     }
 
     // Slots of equal value are drawn from the generator: the same seed

@@ -32,28 +32,18 @@ void TCanvas::EndUpdate(const QRegion& changed) {
 }
 
 void TCanvas::Draw(int x, int y, const TPicture& picture) {
-    const QRect area(QPoint(x, y), picture.Size());
-    const QRect canvas(QPoint(0, 0), Extent);
-    Remember({TDrawing::TKind::Picture, QPoint(x, y), picture, {}, {}, {}},
-             picture.IsOpaque() && area.contains(canvas));
-    Report(area & canvas);
+    Add({TDrawing::TKind::Picture, QPoint(x, y), picture, {}, {}, {}});
 }
 
 void TCanvas::DrawPart(int x, int y, const TPicture& picture, const QRect& part) {
     const QRect area = QRect(QPoint(x, y), picture.Size()) & part;
     if (area.isEmpty())
         return;
-    const QRect canvas(QPoint(0, 0), Extent);
-    Remember({TDrawing::TKind::Picture, QPoint(x, y), picture, area, {}, {}},
-             picture.IsOpaque() && area.contains(canvas));
-    Report(area & canvas);
+    Add({TDrawing::TKind::Picture, QPoint(x, y), picture, area, {}, {}});
 }
 
 void TCanvas::FillRect(const QRect& rect) {
-    const QRect canvas(QPoint(0, 0), Extent);
-    Remember({TDrawing::TKind::Fill, {}, {}, rect, BrushColor, {}},
-             BrushColor.alpha() == 255 && rect.contains(canvas));
-    Report(rect & canvas);
+    Add({TDrawing::TKind::Fill, {}, {}, rect, BrushColor, {}});
 }
 
 void TCanvas::TextOut(int x, int y, const QString& whole) {
@@ -69,14 +59,12 @@ void TCanvas::TextOut(int x, int y, const QString& whole) {
         return;
     const QFontMetrics metrics(Font);
     const QRect extent(x, y, metrics.horizontalAdvance(text), metrics.height());
-    Remember({TDrawing::TKind::Text,
-              QPoint(x, y),
-              {},
-              extent,
-              BrushColor,
-              std::make_shared<const TText>(TText{FontColor, Font, text})},
-             false);
-    Report(extent & QRect(QPoint(0, 0), Extent));
+    Add({TDrawing::TKind::Text,
+         QPoint(x, y),
+         {},
+         extent,
+         BrushColor,
+         std::make_shared<const TText>(TText{FontColor, Font, text})});
 }
 
 QRect TCanvas::Reach(const TDrawing& drawing) const {
@@ -98,23 +86,27 @@ QRect TCanvas::Covers(const TDrawing& drawing) const {
     return {};
 }
 
-void TCanvas::Remember(TDrawing drawing, bool coversAll) {
-    // Without a size there is nothing to draw on, now or at another ratio.
-    if (Extent.isEmpty())
+void TCanvas::Add(TDrawing drawing) {
+    const QRect reach = Reach(drawing);
+    Remember(std::move(drawing));
+    Report(reach);
+}
+
+void TCanvas::Remember(TDrawing drawing) {
+    // What reaches no pixel of the canvas (none without a size) shows at no
+    // ratio.
+    if (Reach(drawing).isEmpty())
         return;
     if (!Device.isNull()) {
         QPainter painter(&Device);
         Perform(painter, DeviceRatio, drawing, Device.rect());
     }
-    if (coversAll) {
-        Drawings.clear();
-    } else if (const QRect covered = Covers(drawing); !covered.isEmpty()) {
-        // What this drawing hides entirely shows nowhere at any ratio: the
-        // device rectangle of a part lies within the device rectangle of
-        // the whole.
+    // What this drawing hides entirely shows nowhere at any ratio: the
+    // device rectangle of a part lies within the device rectangle of the
+    // whole. A drawing over the whole canvas forgets all before it.
+    if (const QRect covered = Covers(drawing); !covered.isEmpty())
         std::erase_if(Drawings,
                       [&](const TDrawing& earlier) { return covered.contains(Reach(earlier)); });
-    }
     if (Drawings.size() >= MaxRemembered) {
         Drawings.push_back(std::move(drawing));
         const TPicture flat(Image());

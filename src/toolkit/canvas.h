@@ -96,7 +96,9 @@ private:
         std::shared_ptr<const TText> Text;
     };
 
-    void Remember(TDrawing drawing, bool coversAll);
+    // Remembers a drawing and reports the part it changed.
+    void Add(TDrawing drawing);
+    void Remember(TDrawing drawing);
     // The canvas pixels a drawing can change, and those it leaves opaque.
     QRect Reach(const TDrawing& drawing) const;
     QRect Covers(const TDrawing& drawing) const;
