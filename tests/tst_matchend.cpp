@@ -48,6 +48,17 @@ void SetUpMove(bool playerOne, int points1, int points2, const char* board = One
     THraTestAccess::SetStoneType(*HRA1, stone);
 }
 
+// The move set up by SetUpMove played from slot 7: the click and the ticks
+// to its last, which is left to the event loop, as a box it opens waits
+// there.
+void PlayTheLastMove() {
+    HRA1->NASTAVKAMEN(7);
+    Form1->Image1Click();
+    Form1->Timer1Timer();
+    Form1->Timer1Timer();
+    QTimer::singleShot(0, Form1, [] { Form1->Timer1Timer(); });
+}
+
 // What the window and the history file showed while a message box was open.
 struct TBoxSeen {
     QString Text;
@@ -367,11 +378,7 @@ private slots:
         dir.Write(HistoryName, QByteArray(TTextFile::MaxCopyLineLength + 1, 'x') + "\r\n");
         SetUpMove(true, 230, 0);
         TBoxWatcher watcher(forms);
-        HRA1->NASTAVKAMEN(7);
-        Form1->Image1Click();
-        Form1->Timer1Timer();
-        Form1->Timer1Timer();
-        QTimer::singleShot(0, Form1, [] { Form1->Timer1Timer(); });
+        PlayTheLastMove();
         QTRY_COMPARE(watcher.Boxes.size(), std::size_t(2));
         QVERIFY(watcher.Boxes[0].Text.startsWith("Vyhral "));
         QVERIFY2(
@@ -388,12 +395,8 @@ private slots:
         TForms forms;
         SetUpMove(true, 230, 0);
         TBoxWatcher watcher(forms);
-        HRA1->NASTAVKAMEN(7);
-        Form1->Image1Click();
-        Form1->Timer1Timer();
-        Form1->Timer1Timer();
         // The tick that ends the match raises the error.
-        QTimer::singleShot(0, Form1, [] { Form1->Timer1Timer(); });
+        PlayTheLastMove();
         QTRY_COMPARE(watcher.Boxes.size(), std::size_t(1));
         QCOMPARE(watcher.Boxes.front().Text, QString("File not found"));
         QCOMPARE(watcher.Boxes.front().Icon, QMessageBox::Critical);
