@@ -63,11 +63,12 @@ set_target_properties(tarvelo_windows PROPERTIES
     AUTOGEN_BUILD_DIR ${CMAKE_CURRENT_BINARY_DIR}/autogen/tarvelo_windows)
 target_include_directories(tarvelo_windows PUBLIC
     $<TARGET_PROPERTY:tarvelo_windows,AUTOGEN_BUILD_DIR>/include)
-# The pause picture and the icon are compiled in with the window layouts,
-# with the pause picture's high-resolution variants, its English one and
-# the icon's sizes up to 64 pixels: one resource tree, so that the English picture
-# stands in for the other of the same name.
-target_sources(tarvelo_windows PRIVATE src/layouts.qrc)
+# The pause picture is compiled in with the window layouts, with its
+# high-resolution variants and its English one: one resource tree, so that
+# the English picture stands in for the other of the same name. The icon's
+# sizes up to 64 pixels are a tree of their own, apart from the large pause
+# pictures, so that the pages the icon is read from hold nothing else.
+target_sources(tarvelo_windows PRIVATE src/layouts.qrc src/icons.qrc)
 
 # The computer opponent, in the place of player 2, and the command line that
 # asks for it.

@@ -16,9 +16,10 @@ std::unique_ptr<THra> HRA1;
 
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent), Timer1(new TTimer(this)), Timer2(new TTimer(this)) {
-    // The pictures compiled in with the layouts (layouts.qrc) are linked in
-    // with the window, which alone uses them.
+    // The pictures compiled in with the layouts (layouts.qrc, icons.qrc) are
+    // linked in with the window, which is made before anything uses them.
     Q_INIT_RESOURCE(layouts);
+    Q_INIT_RESOURCE(icons);
     setupUi(this);
     SetupForm(this, QPoint(581, 249));
     layout()->setSizeConstraint(QLayout::SetFixedSize);

@@ -185,6 +185,16 @@ private slots:
         QVERIFY(about->Label3->text().contains("licenci"));
         QVERIFY2(about->Label4->text().contains(dir.File("Historiazapasov.txt")),
                  qPrintable(about->Label4->text()));
+        // The icon from the picture of its size on the screen, not scaled up
+        // from a smaller one.
+        const qreal ratio = about->devicePixelRatioF();
+        QImage icon = about->Label5->pixmap().toImage();
+        QCOMPARE(icon.size(), QSize(64, 64) * ratio);
+        icon.setDevicePixelRatio(1);
+        if (ratio == 1 || ratio == 2)
+            QCOMPARE(icon.convertToFormat(QImage::Format_ARGB32),
+                     QImage(ratio == 1 ? ":/ikona.png" : ":/ikona-128.png")
+                         .convertToFormat(QImage::Format_ARGB32));
         about->Button1->click();
         QVERIFY(!about->isVisible());
     }
