@@ -47,6 +47,7 @@ target_link_libraries(tarvelo_engine PUBLIC tarvelo_rules tarvelo_toolkit tarvel
 # The three windows and their handlers.
 add_library(tarvelo_windows STATIC
     src/accessibility.cpp
+    src/menubarstyle.cpp
     src/scorefeedback.cpp
     src/unit1.cpp src/unit1.ui
     src/unit2.cpp src/unit2.ui

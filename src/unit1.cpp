@@ -1,6 +1,7 @@
 #include "unit1.h"
 
 #include "keyboardaim.h"
+#include "menubarstyle.h"
 #include "toolkit/tapplication.h"
 #include "toolkit/tform.h"
 #include "toolkit/tlabel.h"
@@ -21,6 +22,7 @@ TForm1::TForm1(QWidget* parent)
     Q_INIT_RESOURCE(layouts);
     Q_INIT_RESOURCE(icons);
     setupUi(this);
+    MainMenu1->setStyle(new TMenuBarStyle(this));
     SetupForm(this, QPoint(581, 249));
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     const QColor silver(0xc0, 0xc0, 0xc0);

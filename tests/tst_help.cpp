@@ -1,5 +1,7 @@
 #include "testsupport.h"
+#include "windowcolours.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -75,6 +77,49 @@ private slots:
                 mnemonics << mnemonic;
             }
         }
+    }
+
+    // The bar in the board's colours: a dark ground over a brass line, brass
+    // captions, each title padded, the title under the pointer lit over the
+    // whole height of the bar; its menus keep the application's style.
+    void menuBarLook() {
+        TGameDir dir;
+        TForms forms;
+        QMenuBar* bar = Form1->MainMenu1;
+        const QRect game = bar->actionGeometry(Form1->MenuItem1->menuAction());
+        const QRect help = bar->actionGeometry(Form1->MenuItem6->menuAction());
+        const QFontMetrics metrics = bar->fontMetrics();
+        // The bar measures a caption without its mnemonic's ampersand.
+        const int caption = metrics.horizontalAdvance("&Hra") - metrics.horizontalAdvance('&');
+        QCOMPARE(game.size(), QSize(caption + 20, metrics.height() + 4));
+        QCOMPARE(bar->height(), game.height());
+        const qreal ratio = bar->devicePixelRatioF();
+        const auto look = [&] {
+            return bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const auto at = [&](const QImage& image, int x, int y) {
+            return image.pixel(QPoint(x, y) * ratio) & 0xFFFFFF;
+        };
+        const int bottom = bar->height() - 1;
+        const QImage plain = look();
+        for (const int x : {2, game.left() + 2, bar->width() - 3}) {
+            QCOMPARE(at(plain, x, 2), GroundDarkRgb);
+            QCOMPARE(at(plain, x, bottom), BrassShadowRgb);
+        }
+        int brass = 0;
+        for (int y = 0; y < game.height(); ++y)
+            for (int x = game.left(); x <= game.right(); ++x)
+                brass += at(plain, x, y) == BrassLightRgb;
+        QVERIFY(brass > 5);
+        QTest::mouseMove(Form1->windowHandle(), bar->mapTo(Form1, game.center()));
+        QTRY_COMPARE(bar->activeAction(), Form1->MenuItem1->menuAction());
+        const QImage lit = look();
+        for (const int y : {0, bottom}) {
+            QCOMPARE(at(lit, game.left() + 1, y), GroundLightRgb);
+            QCOMPARE(at(lit, game.right() - 1, y), GroundLightRgb);
+            QCOMPARE(at(lit, help.left() + 1, y), at(plain, help.left() + 1, y));
+        }
+        QCOMPARE(Form1->MenuItem1->style(), QApplication::style());
     }
 
     // Alt+H and Alt+O open the menus, and opening either pauses; closing

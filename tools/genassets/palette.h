@@ -7,19 +7,20 @@
 
 #include "rules.h"
 #include "screenlayout.h"
+#include "windowcolours.h"
 
 // "Midnight and brass": a deep navy ground that keeps red, aqua and silver
 // text legible, brass for frames and lettering, jewel tones for the stones.
 namespace palette {
 
 inline const QColor ground(0x18, 0x21, 0x3a);
-inline const QColor groundLight(0x23, 0x2f, 0x50);
-inline const QColor groundDark(0x10, 0x17, 0x2a);
+inline const QColor groundLight = QColor::fromRgb(GroundLightRgb);
+inline const QColor groundDark = QColor::fromRgb(GroundDarkRgb);
 
-inline const QColor brassLight(0xf3, 0xdc, 0x93);
+inline const QColor brassLight = QColor::fromRgb(BrassLightRgb);
 inline const QColor brass(0xc9, 0xa2, 0x4a);
 inline const QColor brassDark(0x7a, 0x5a, 0x1e);
-inline const QColor brassShadow(0x3a, 0x2a, 0x0c);
+inline const QColor brassShadow = QColor::fromRgb(BrassShadowRgb);
 
 inline const QColor gridLine(0x2b, 0x3b, 0x63);
 inline const QColor recessTop(0x0a, 0x11, 0x22);
