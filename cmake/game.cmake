@@ -67,9 +67,24 @@ target_include_directories(tarvelo_windows PUBLIC
 # The pause picture is compiled in with the window layouts, with its
 # high-resolution variants and its English one: one resource tree, so that
 # the English picture stands in for the other of the same name. The icon's
-# sizes up to 64 pixels are a tree of their own, apart from the large pause
-# pictures, so that the pages the icon is read from hold nothing else.
-target_sources(tarvelo_windows PRIVATE src/layouts.qrc src/icons.qrc)
+# sizes are a tree of their own, apart from the large pause pictures, so
+# that the pages the icon is read from hold nothing else.
+target_sources(tarvelo_windows PRIVATE src/icons.qrc)
+add_library(tarvelo_pausepictures OBJECT src/layouts.qrc)
+target_link_libraries(tarvelo_pausepictures PRIVATE Qt6::Core tarvelo_warnings)
+set_target_properties(tarvelo_pausepictures PROPERTIES POSITION_INDEPENDENT_CODE ON)
+# The pause pictures take 1.3 MB, and the program reads them only when it
+# pauses. As large data they are linked after the rest of the program, in a
+# segment of their own, so that the pages read at start-up (and mapped with
+# their neighbours) hold none of them; where the compiler cannot, they stay
+# among the program's other constants.
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag("-mcmodel=medium -mlarge-data-threshold=65536" TARVELO_HAS_LARGE_DATA)
+if(TARVELO_HAS_LARGE_DATA)
+    target_compile_options(tarvelo_pausepictures PRIVATE
+                           -mcmodel=medium -mlarge-data-threshold=65536)
+endif()
+target_link_libraries(tarvelo_windows PRIVATE tarvelo_pausepictures)
 
 # The computer opponent, in the place of player 2, and the command line that
 # asks for it.
