@@ -22,6 +22,7 @@
 #include "boardgeometry.h"
 #include "boardscreen.h"
 #include "checker.h"
+#include "gamesession.h"
 #include "rules.h"
 
 #include <QCoreApplication>
@@ -29,7 +30,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -56,32 +56,22 @@ QPoint AimPoint(int slot) {
     return {610, BandY[slot - 10]};
 }
 
-class Match {
+class Match : public TGameSession {
 public:
     Match(QString buildDir, QString sourceDir, QString cmake)
-        : BuildDir(std::move(buildDir)), SourceDir(std::move(sourceDir)), Cmake(std::move(cmake)),
-          Pictures(SourceDir + "/assets") {}
+        : TGameSession(std::move(buildDir), std::move(sourceDir), std::move(cmake),
+                       "computerdisplay-last.png") {}
 
     void Run();
-    QProcess& Process() { return Game; }
     // The level of the next match: the option that asks for it, and the
     // computer's name with it.
     struct TLevel {
         QString Option;
         QString Name;
     };
-    QString SaveLastGrab() const {
-        const QString path = BuildDir + "/computerdisplay-last.png";
-        return !Last.isNull() && Last.save(path) ? path : QString();
-    }
 
 private:
-    void Install();
     void Start(const TLevel& level);
-    QImage GrabClient();
-    // Waits for a scene that two grabs in a row show and `accept` takes.
-    TScene WaitFor(int seconds, const QString& what,
-                   const std::function<bool(const TScene&, QString&)>& accept);
     void Aim(int slot);
     void PlayerOneMoves(const TScene& scene);
     void ComputerMoves(const TScene& scene);
@@ -91,19 +81,6 @@ private:
     bool BoxOpen();
     void EndOfMatch(const TLevel& level);
 
-    QString BuildDir;
-    QString SourceDir;
-    QString Cmake;
-    TPictures Pictures;
-    QTemporaryDir Work;
-    QString Prefix;
-    QString Data;
-    XDisplay X;
-    QProcess Game;
-    XDisplay::Window Window = 0;
-    QRect Area;
-    int ClientTop = 0;
-    QImage Last;
     QPoint LastAim;
     QStringList History;
     int Points1 = 0;
@@ -112,53 +89,14 @@ private:
     int ComputerAimedAway = 0;
 };
 
-void Match::Install() {
-    Prefix = Work.filePath("prefix");
-    Data = Work.filePath("data");
-    QDir().mkpath(Work.filePath("home"));
-    QDir().mkpath(Work.filePath("runtime"));
-    QFile::setPermissions(Work.filePath("runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    InstallGame(Cmake, BuildDir, Prefix);
-}
-
 void Match::Start(const TLevel& level) {
-    ParkPointer(X);
-    QProcessEnvironment environment = GameEnvironment();
-    environment.insert("XDG_DATA_HOME", Data);
-    environment.insert("HOME", Work.filePath("home"));
-    environment.insert("XDG_RUNTIME_DIR", Work.filePath("runtime"));
-    Game.setProcessEnvironment(environment);
-    Game.setProcessChannelMode(QProcess::MergedChannels);
-    Game.setWorkingDirectory(Work.path());
-    Game.start(Prefix + "/bin/tarvelo", {level.Option});
-    if (!Game.waitForStarted(10000))
-        throw Failure("cannot start the launcher: " + Game.errorString());
-
-    QDeadlineTimer deadline(20000);
-    while (!(Window = X.FindTopLevel(WindowTitle))) {
-        if (deadline.hasExpired() || Game.waitForFinished(50))
-            throw Failure("no window titled Tarvelo appeared");
-    }
-    Area = X.Geometry(Window);
     LastAim = {};
-    ClientTop = WaitForClientArea(X, Pictures, Area, Last, deadline);
+    Launch({level.Option});
     Say(QString("started %1/bin/tarvelo %2: window at (%3,%4), menu bar %5 rows")
             .arg(Prefix, level.Option)
             .arg(Area.x())
             .arg(Area.y())
             .arg(ClientTop));
-}
-
-QImage Match::GrabClient() {
-    Last = X.Grab(Area).copy(QRect(QPoint(0, ClientTop), ClientSize));
-    return Last;
-}
-
-TScene Match::WaitFor(int seconds, const QString& what,
-                      const std::function<bool(const TScene&, QString&)>& accept) {
-    return WaitForScene(
-        Pictures, [this] { return GrabClient(); }, Game, seconds, what, accept);
 }
 
 void Match::Aim(int slot) {

@@ -18,6 +18,7 @@
 #include "boardgeometry.h"
 #include "boardscreen.h"
 #include "checker.h"
+#include "gamesession.h"
 #include "keyboardaim.h"
 #include "rules.h"
 
@@ -26,7 +27,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdio>
@@ -76,28 +76,21 @@ std::uint32_t KeysymOf(TArrow arrow) {
     return Keysym::Down;
 }
 
-class Match {
+class Match : public TGameSession {
 public:
     Match(QString buildDir, QString sourceDir, QString cmake)
-        : BuildDir(std::move(buildDir)), SourceDir(std::move(sourceDir)), Cmake(std::move(cmake)),
-          Pictures(SourceDir + "/assets"), PausePicture(SourceDir + "/assets/pauza.bmp") {
+        : TGameSession(std::move(buildDir), std::move(sourceDir), std::move(cmake),
+                       "keyboarddisplay-last.png"),
+          PausePicture(SourceDir + "/assets/pauza.bmp") {
         PausePicture = PausePicture.convertToFormat(QImage::Format_RGB32);
         if (PausePicture.isNull())
             throw Failure("cannot read the pause picture");
     }
 
     void Run();
-    QProcess& Process() { return Game; }
-    QString SaveLastGrab() const {
-        const QString path = BuildDir + "/keyboarddisplay-last.png";
-        return !Last.isNull() && Last.save(path) ? path : QString();
-    }
 
 private:
     void Start();
-    QImage GrabClient();
-    TScene WaitFor(int seconds, const QString& what,
-                   const std::function<bool(const TScene&, QString&)>& accept);
     void WaitForPause(bool shown, const QString& what);
     void WaitForWindow(const QString& title);
     // The keys pressed while the game is paused change nothing: the scene
@@ -108,20 +101,7 @@ private:
     int ChooseSlot(const TScene& scene) const;
     void EndOfMatch(const TPole& last);
 
-    QString BuildDir;
-    QString SourceDir;
-    QString Cmake;
-    TPictures Pictures;
     QImage PausePicture;
-    QTemporaryDir Work;
-    QString Prefix;
-    QString Data;
-    XDisplay X;
-    QProcess Game;
-    XDisplay::Window Window = 0;
-    QRect Area;
-    int ClientTop = 0;
-    QImage Last;
     int Points1 = 0;
     int Points2 = 0;
     int Moves = 0;
@@ -129,28 +109,8 @@ private:
 };
 
 void Match::Start() {
-    Prefix = Work.filePath("prefix");
-    Data = Work.filePath("data");
-    QDir().mkpath(Work.filePath("home"));
-    QDir().mkpath(Work.filePath("runtime"));
-    QFile::setPermissions(Work.filePath("runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    InstallGame(Cmake, BuildDir, Prefix);
-    ParkPointer(X);
-    QProcessEnvironment environment = GameEnvironment();
-    environment.insert("XDG_DATA_HOME", Data);
-    environment.insert("HOME", Work.filePath("home"));
-    environment.insert("XDG_RUNTIME_DIR", Work.filePath("runtime"));
-    Game.setProcessEnvironment(environment);
-    Game.setProcessChannelMode(QProcess::MergedChannels);
-    Game.setWorkingDirectory(Work.path());
-    Game.start(Prefix + "/bin/tarvelo", {});
-    if (!Game.waitForStarted(10000))
-        throw Failure("cannot start the launcher: " + Game.errorString());
-    Window = WaitForTopLevel(X, Game, 20, "the game's window");
-    Area = X.Geometry(Window);
-    QDeadlineTimer deadline(20000);
-    ClientTop = WaitForClientArea(X, Pictures, Area, Last, deadline);
+    Install();
+    Launch({});
     if (Area.contains(X.PointerPosition()))
         throw Failure("the pointer stands over the window");
     X.Focus(Window);
@@ -160,17 +120,6 @@ void Match::Start() {
             .arg(Area.x())
             .arg(Area.y())
             .arg(ClientTop));
-}
-
-QImage Match::GrabClient() {
-    Last = X.Grab(Area).copy(QRect(QPoint(0, ClientTop), ClientSize));
-    return Last;
-}
-
-TScene Match::WaitFor(int seconds, const QString& what,
-                      const std::function<bool(const TScene&, QString&)>& accept) {
-    return WaitForScene(
-        Pictures, [this] { return GrabClient(); }, Game, seconds, what, accept);
 }
 
 void Match::WaitForPause(bool shown, const QString& what) {

@@ -22,7 +22,7 @@ if(TARGET PkgConfig::TARVELO_XCB)
     # area's places, installing, starting and stopping the game, and reading
     # the board from the screen.
     add_library(tarvelo_checker STATIC ${CMAKE_CURRENT_LIST_DIR}/checker.cpp
-                ${CMAKE_CURRENT_LIST_DIR}/boardscreen.cpp)
+                ${CMAKE_CURRENT_LIST_DIR}/boardscreen.cpp ${CMAKE_CURRENT_LIST_DIR}/gamesession.cpp)
     target_link_libraries(tarvelo_checker PUBLIC tarvelo_xdisplay tarvelo_rules
                           PRIVATE tarvelo_warnings)
 

@@ -1,0 +1,56 @@
+// One installed game on a checker's X server, started from its launcher as
+// a player starts it, and its client area read off the screen.
+#pragma once
+
+#include "boardscreen.h"
+#include "xdisplay.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+
+// The game installed into a temporary folder of its own, with its data
+// folder, a home and a runtime folder there too; the checkers derive their
+// matches from it.
+class TGameSession {
+public:
+    // `lastGrab` names the file in the build dir that SaveLastGrab writes.
+    TGameSession(QString buildDir, QString sourceDir, QString cmake, QString lastGrab);
+
+    QProcess& Process() { return Game; }
+    // Saves the last grab for a failure's report; empty when there is none.
+    QString SaveLastGrab() const;
+
+protected:
+    // Installs the build as the README does.
+    void Install();
+    // Starts the installed launcher with `arguments`, the pointer parked
+    // away from the window, and waits for the window and its client area.
+    void Launch(const QStringList& arguments);
+    QImage GrabClient();
+    // Waits for a scene that two grabs in a row show and `accept` takes.
+    TScene WaitFor(int seconds, const QString& what,
+                   const std::function<bool(const TScene&, QString&)>& accept);
+
+    QString BuildDir;
+    QString SourceDir;
+    QString Cmake;
+    TPictures Pictures;
+    QTemporaryDir Work;
+    QString Prefix;
+    QString Data;
+    XDisplay X;
+    QProcess Game;
+    XDisplay::Window Window = 0;
+    QRect Area;
+    int ClientTop = 0;
+    QImage Last;
+
+private:
+    QString LastGrab;
+};
