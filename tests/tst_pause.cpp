@@ -1,4 +1,5 @@
 #include "testsupport.h"
+#include "toolkit/tform.h"
 
 #include <QKeyEvent>
 #include <QMenu>
@@ -474,6 +475,23 @@ private slots:
         QVERIFY(!Form3->isModal());
         QVERIFY(THraTestAccess::HasHistoryPicture(*HRA1));
         QVERIFY(Paused());
+    }
+
+    // The pause's wait for the window system, which also follows a frame
+    // the event loop paints, asks nothing of a window that has no pixels on
+    // the screen: not yet shown, shown but not yet painted, or hidden again.
+    // It matters on X11 (tst_pause_xcb); elsewhere the wait does nothing.
+    void windowSystemWaitWithoutPixels() {
+        QWidget window;
+        window.resize(100, 80);
+        WaitForWindowSystem(&window);
+        window.show();
+        WaitForWindowSystem(&window);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        WaitForWindowSystem(&window);
+        window.hide();
+        WaitForWindowSystem(&window);
+        QTest::qWait(50);
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMargins>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -83,6 +84,31 @@ private:
     bool Placed = false;
     bool Refitted = false;
 };
+
+// After a frame that the event loop paints, the wait for the window system
+// to take its pixels happens a little later, while the thread would be idle,
+// and not in the next repaint (a move's next step, 400 ms on). The pauses do
+// that wait themselves; after them this one finds nothing to wait for.
+class TIdleWindowSystemWait : public QObject {
+public:
+    explicit TIdleWindowSystemWait(QWidget* form) : QObject(form), Form(form) {
+        Later.setSingleShot(true);
+        // Soon after the frame's pixels went out, long before a move's next
+        // step.
+        Later.setInterval(10);
+        connect(&Later, &QTimer::timeout, this, [this] { WaitForWindowSystem(Form); });
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == Form && event->type() == QEvent::UpdateRequest && !Later.isActive())
+            Later.start();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* Form;
+    QTimer Later;
+};
 } // namespace
 
 void SetupForm(QWidget* form, QPoint frameAt) {
@@ -90,15 +116,18 @@ void SetupForm(QWidget* form, QPoint frameAt) {
                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                          Qt::WindowCloseButtonHint);
     form->installEventFilter(new TFormPlacement(form, frameAt));
+    form->installEventFilter(new TIdleWindowSystemWait(form));
 }
 
 void WaitForWindowSystem(QWidget* window) {
     // A paint over the whole store that draws nothing: the store's own
     // preparation for painting is the wait. A store with alpha clears what a
-    // paint covers, so it is left alone.
+    // paint covers, so it is left alone; a window not on the screen, or whose
+    // store has no pixels yet, has sent nothing to wait for.
     QBackingStore* store = window->backingStore();
     if (!store || QGuiApplication::platformName() != QLatin1String("xcb") ||
-        !window->windowHandle() || window->windowHandle()->format().hasAlpha())
+        !window->windowHandle() || window->windowHandle()->format().hasAlpha() ||
+        !window->windowHandle()->isExposed() || !store->paintDevice())
         return;
     store->beginPaint(QRect(QPoint(0, 0), store->size()));
     store->endPaint();

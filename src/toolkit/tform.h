@@ -11,7 +11,9 @@ class QWidget;
 // the system menu, close and minimise buttons and no maximise button, opened
 // with its outer frame's top-left corner at the stored position `frameAt` of
 // the screen. Where the frame would not fit there on the screen's available
-// area, the window opens moved inside it.
+// area, the window opens moved inside it. After each frame the event loop
+// paints, the window waits for the window system to take it soon after,
+// while idle (WaitForWindowSystem), so that the next frame need not.
 void SetupForm(QWidget* form, QPoint frameAt);
 
 // Where a frame of this size opens: at `stored` when it fits inside
