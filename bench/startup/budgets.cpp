@@ -562,7 +562,9 @@ void Run(int runs, bool checkBudgets, const std::string& compared, const std::st
 } // namespace
 
 int main(int argc, char** argv) {
-    int runs = 25;
+    // Enough starts that the medians of the CPU time, which varies by a
+    // fifth from start to start on a shared machine, hold to a few percent.
+    int runs = 51;
     bool checkBudgets = false;
     std::string compared;
     std::string framesDir;
