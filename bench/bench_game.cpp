@@ -541,46 +541,42 @@ void BM_BoardDrawing(benchmark::State& state) {
     Settle(30);
 }
 
-// The drawing of one step of a move: the board of the frame benchmark, nine
-// cells changing from one drawing to the next.
-void BM_MoveDrawing(benchmark::State& state) {
-    THra& game = Game();
-    const TBoard boards[2] = {ParseBoard(FullBoard), AfterRun(ParseBoard(FullBoard))};
-    THraTestAccess::SetBoard(game, boards[0]);
-    game.VYKRESLIPOLE();
-    int next = 1;
-    const Clock::time_point start = Clock::now();
-    for (auto _ : state) {
-        THraTestAccess::SetBoard(game, boards[next]);
-        next = 1 - next;
-        game.VYKRESLIPOLE();
-        benchmark::ClobberMemory();
-    }
-    MoveDrawingNs = Nanoseconds(Clock::now() - start) / static_cast<double>(state.iterations());
-    Settle(30);
-}
-
-// The same step drawn and its nine cells painted from the canvas, as the
-// pause's repaint paints them, onto a bitmap instead of the window.
-void BM_MovePaint(benchmark::State& state) {
+// One step of a move drawn again and again: the board of the frame
+// benchmark, nine cells changing from one drawing to the next, `then` given
+// those cells after each drawing. Returns the nanoseconds of a step.
+template <typename Then> double TimeMoveSteps(benchmark::State& state, Then then) {
     THra& game = Game();
     const TBoard boards[2] = {ParseBoard(FullBoard), AfterRun(ParseBoard(FullBoard))};
     const QRegion changedCells = ChangedCells(boards[0], boards[1]);
     THraTestAccess::SetBoard(game, boards[0]);
     game.VYKRESLIPOLE();
-    QImage onto(Form1->Image1->size(), QImage::Format_RGB32);
     int next = 1;
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
         THraTestAccess::SetBoard(game, boards[next]);
         next = 1 - next;
         game.VYKRESLIPOLE();
-        QPainter painter(&onto);
-        Form1->Image1->Canvas().Paint(painter, changedCells, 1);
+        then(changedCells);
         benchmark::ClobberMemory();
     }
-    MovePaintNs = Nanoseconds(Clock::now() - start) / static_cast<double>(state.iterations());
+    const double ns = Nanoseconds(Clock::now() - start) / static_cast<double>(state.iterations());
     Settle(30);
+    return ns;
+}
+
+// The drawing of one step of a move.
+void BM_MoveDrawing(benchmark::State& state) {
+    MoveDrawingNs = TimeMoveSteps(state, [](const QRegion&) {});
+}
+
+// The same step drawn and its nine cells painted from the canvas, as the
+// pause's repaint paints them, onto a bitmap instead of the window.
+void BM_MovePaint(benchmark::State& state) {
+    QImage onto(Form1->Image1->size(), QImage::Format_RGB32);
+    MovePaintNs = TimeMoveSteps(state, [&onto](const QRegion& cells) {
+        QPainter painter(&onto);
+        Form1->Image1->Canvas().Paint(painter, cells, 1);
+    });
 }
 
 // The bare pointer-to-slot lookup over every position of the window.
