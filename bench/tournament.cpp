@@ -20,8 +20,8 @@
 // difference, and no strong decision takes more than 20 ms of its thread's
 // processor time.
 
-#include "choice.h"
-#include "rules.h"
+#include "choice/choice.h"
+#include "rules/rules.h"
 
 #include <time.h>
 

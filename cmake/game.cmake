@@ -2,12 +2,13 @@
 
 # The rules of the board and its geometry: plain C++ that neither draws nor
 # waits, shared by the game, the picture generator and the tests.
-add_library(tarvelo_rules STATIC src/rules.cpp src/boardgeometry.cpp src/keyboardaim.cpp)
+add_library(tarvelo_rules STATIC src/rules/rules.cpp src/rules/boardgeometry.cpp
+            src/rules/keyboardaim.cpp)
 target_include_directories(tarvelo_rules PUBLIC src)
 target_link_libraries(tarvelo_rules PRIVATE tarvelo_warnings)
 
 # The computer opponent's choice of a slot, over the rules alone.
-add_library(tarvelo_choice STATIC src/choice.cpp)
+add_library(tarvelo_choice STATIC src/choice/choice.cpp)
 target_link_libraries(tarvelo_choice PUBLIC tarvelo_rules PRIVATE tarvelo_warnings)
 
 include(cmake/translations.cmake)
@@ -35,26 +36,26 @@ target_include_directories(tarvelo_toolkit PUBLIC src)
 target_link_libraries(tarvelo_toolkit PUBLIC Qt6::Widgets tarvelo_language PRIVATE tarvelo_warnings)
 
 # The match history as text and file: no window needs it.
-add_library(tarvelo_history STATIC src/history.cpp)
+add_library(tarvelo_history STATIC src/history/history.cpp)
 target_link_libraries(tarvelo_history PUBLIC tarvelo_toolkit PRIVATE tarvelo_warnings)
 
 # The game engine: the game object over the rules, drawing on and switching
 # the controls that its maker hands it, and knowing no window of its own.
-add_library(tarvelo_engine STATIC src/hraunit.cpp)
+add_library(tarvelo_engine STATIC src/engine/hraunit.cpp)
 target_link_libraries(tarvelo_engine PUBLIC tarvelo_rules tarvelo_toolkit tarvelo_history
                       PRIVATE tarvelo_warnings)
 
-# The three windows and their handlers.
+# The windows and their handlers. The settings dialog offers the computer's
+# levels.
 add_library(tarvelo_windows STATIC
-    src/accessibility.cpp
-    src/menubarstyle.cpp
-    src/scorefeedback.cpp
-    src/unit1.cpp src/unit1.ui
-    src/unit2.cpp src/unit2.ui
-    src/unit3.cpp src/unit3.ui
-    src/unit4.cpp src/unit4.ui
-    src/unit5.cpp src/unit5.ui)
-target_link_libraries(tarvelo_windows PUBLIC tarvelo_engine PRIVATE tarvelo_warnings)
+    src/windows/menubarstyle.cpp
+    src/windows/scorefeedback.cpp
+    src/windows/unit1.cpp src/windows/unit1.ui
+    src/windows/unit2.cpp src/windows/unit2.ui
+    src/windows/unit3.cpp src/windows/unit3.ui
+    src/windows/unit4.cpp src/windows/unit4.ui
+    src/windows/unit5.cpp src/windows/unit5.ui)
+target_link_libraries(tarvelo_windows PUBLIC tarvelo_engine tarvelo_choice PRIVATE tarvelo_warnings)
 # The about box shows the version.
 target_compile_definitions(tarvelo_windows PRIVATE TARVELO_VERSION="${PROJECT_VERSION}")
 # The window classes derive from their generated layouts; users of the
@@ -69,8 +70,8 @@ target_include_directories(tarvelo_windows PUBLIC
 # the English picture stands in for the other of the same name. The icon's
 # sizes are a tree of their own, apart from the large pause pictures, so
 # that the pages the icon is read from hold nothing else.
-target_sources(tarvelo_windows PRIVATE src/icons.qrc)
-add_library(tarvelo_pausepictures OBJECT src/layouts.qrc)
+target_sources(tarvelo_windows PRIVATE src/windows/icons.qrc)
+add_library(tarvelo_pausepictures OBJECT src/windows/layouts.qrc)
 target_link_libraries(tarvelo_pausepictures PRIVATE Qt6::Core tarvelo_warnings)
 set_target_properties(tarvelo_pausepictures PROPERTIES POSITION_INDEPENDENT_CODE ON)
 # The pause pictures take 1.3 MB, and the program reads them only when it
@@ -86,16 +87,25 @@ if(TARVELO_HAS_LARGE_DATA)
 endif()
 target_link_libraries(tarvelo_windows PRIVATE tarvelo_pausepictures)
 
-# The computer opponent, in the place of player 2, and the command line that
-# asks for it.
-add_library(tarvelo_computer STATIC src/computer.cpp src/options.cpp)
+# What a screen reader reads of the game: it follows the game through the
+# main window's signals.
+add_library(tarvelo_access STATIC src/access/accessibility.cpp)
+target_link_libraries(tarvelo_access PUBLIC tarvelo_windows PRIVATE tarvelo_warnings)
+
+# The computer opponent, in the place of player 2.
+add_library(tarvelo_computer STATIC src/computer/computer.cpp)
 target_link_libraries(tarvelo_computer PUBLIC tarvelo_windows tarvelo_choice
                       PRIVATE tarvelo_warnings)
-# --version prints it; the program's entry is built into more than one binary.
-target_compile_definitions(tarvelo_computer PUBLIC TARVELO_VERSION="${PROJECT_VERSION}")
 
-add_executable(tarvelo src/project1.cpp)
-target_link_libraries(tarvelo PRIVATE tarvelo_computer Fontconfig::Fontconfig tarvelo_warnings)
+# The program: its command line, and its entry, which makes the windows, the
+# screen reader's view and the computer.
+add_library(tarvelo_app STATIC src/app/options.cpp)
+target_link_libraries(tarvelo_app PUBLIC tarvelo_computer tarvelo_access PRIVATE tarvelo_warnings)
+# --version prints it; the program's entry is built into more than one binary.
+target_compile_definitions(tarvelo_app PUBLIC TARVELO_VERSION="${PROJECT_VERSION}")
+
+add_executable(tarvelo src/app/project1.cpp)
+target_link_libraries(tarvelo PRIVATE tarvelo_app Fontconfig::Fontconfig tarvelo_warnings)
 qt_add_lrelease(tarvelo TS_FILES ${TARVELO_CATALOGUES} QM_FILES_OUTPUT_VARIABLE TARVELO_QM_FILES)
 
 # The program reads its pictures from its working directory; keep a copy

@@ -1,7 +1,7 @@
 // Boards written as short strings, for the tests of the rules and of the game.
 #pragma once
 
-#include "rules.h"
+#include "rules/rules.h"
 
 #include <string>
 

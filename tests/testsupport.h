@@ -2,12 +2,12 @@
 #pragma once
 
 #include "boardtext.h"
-#include "hraunit.h"
+#include "engine/hraunit.h"
 #include "toolkit/tapplication.h"
-#include "unit1.h"
-#include "unit2.h"
-#include "unit3.h"
 #include "visibleskip.h"
+#include "windows/unit1.h"
+#include "windows/unit2.h"
+#include "windows/unit3.h"
 
 #include <QDir>
 #include <QMessageBox>

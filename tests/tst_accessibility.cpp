@@ -8,7 +8,7 @@
 // QAccessible::Application.
 #include <QAccessible>
 
-#include "accessibility.h"
+#include "access/accessibility.h"
 #include "testsupport.h"
 #include "toolkit/tlabel.h"
 

@@ -1,8 +1,8 @@
 #include "testsupport.h"
 
-#include "choice.h"
-#include "computer.h"
-#include "options.h"
+#include "app/options.h"
+#include "choice/choice.h"
+#include "computer/computer.h"
 #include "toolkit/tlabel.h"
 
 #include <QApplication>

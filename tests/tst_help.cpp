@@ -1,5 +1,5 @@
+#include "rules/windowcolours.h"
 #include "testsupport.h"
-#include "windowcolours.h"
 
 #include <QApplication>
 #include <QMenu>

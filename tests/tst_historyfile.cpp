@@ -2,7 +2,7 @@
 #include "historyfiles.h"
 #include "visibleskip.h"
 
-#include "history.h"
+#include "history/history.h"
 #include "toolkit/sysutils.h"
 #include "toolkit/textfile.h"
 

@@ -1,6 +1,6 @@
 #include "testsupport.h"
 
-#include "keyboardaim.h"
+#include "rules/keyboardaim.h"
 #include "toolkit/tlabel.h"
 
 #include <QKeyEvent>

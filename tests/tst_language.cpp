@@ -1,6 +1,6 @@
 #include "testsupport.h"
 
-#include "computer.h"
+#include "computer/computer.h"
 #include "noticetext.h"
 #include "toolkit/language.h"
 #include "toolkit/picturesahead.h"

@@ -1,7 +1,7 @@
-#include "boardgeometry.h"
 #include "boardtext.h"
-#include "keyboardaim.h"
-#include "rules.h"
+#include "rules/boardgeometry.h"
+#include "rules/keyboardaim.h"
+#include "rules/rules.h"
 
 #include <QStringList>
 #include <QTest>

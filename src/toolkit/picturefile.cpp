@@ -1,6 +1,6 @@
 #include "toolkit/picturefile.h"
 
-#include "screenlayout.h"
+#include "rules/screenlayout.h"
 #include "toolkit/sysutils.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "boardscreen.h"
 
-#include "boardgeometry.h"
 #include "checker.h"
+#include "rules/boardgeometry.h"
 #include "xdisplay.h"
 
 #include <QDeadlineTimer>

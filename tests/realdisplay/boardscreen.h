@@ -2,7 +2,7 @@
 // stones, the waiting stone and its slot, and whose turn the arrow shows.
 #pragma once
 
-#include "rules.h"
+#include "rules/rules.h"
 
 #include <QImage>
 #include <QString>

@@ -5,8 +5,8 @@
 // share: how they fail and report, where the game's client area places what
 // they read, and how they install, start and stop the game.
 
-#include "boardgeometry.h"
-#include "screenlayout.h"
+#include "rules/boardgeometry.h"
+#include "rules/screenlayout.h"
 #include "xdisplay.h"
 
 #include <QDeadlineTimer>

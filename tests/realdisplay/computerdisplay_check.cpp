@@ -19,11 +19,11 @@
 // It starts its own Xvfb (-displayfd, no window manager). On failure the
 // last grab is saved as computerdisplay-last.png in the build dir.
 
-#include "boardgeometry.h"
 #include "boardscreen.h"
 #include "checker.h"
 #include "gamesession.h"
-#include "rules.h"
+#include "rules/boardgeometry.h"
+#include "rules/rules.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -15,12 +15,12 @@
 // On failure the last grab is saved as keyboarddisplay-last.png in the build
 // dir.
 
-#include "boardgeometry.h"
 #include "boardscreen.h"
 #include "checker.h"
 #include "gamesession.h"
-#include "keyboardaim.h"
-#include "rules.h"
+#include "rules/boardgeometry.h"
+#include "rules/keyboardaim.h"
+#include "rules/rules.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -13,7 +13,7 @@
 // On failure the grabs are saved as screenratio-*.png in the build dir.
 
 #include "checker.h"
-#include "hraunit.h"
+#include "engine/hraunit.h"
 
 #include <QCoreApplication>
 #include <QDir>

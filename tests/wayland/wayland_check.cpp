@@ -14,7 +14,7 @@
 // wayland-*.png in the build dir.
 
 #include "checker.h"
-#include "rules.h"
+#include "rules/rules.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,8 +6,8 @@
 
 #include <array>
 
-#include "boardgeometry.h"
-#include "screenlayout.h"
+#include "rules/boardgeometry.h"
+#include "rules/screenlayout.h"
 
 // Window geometry the pictures are drawn for. The game places its controls at
 // these fixed positions, so the background leaves room for them.

@@ -5,9 +5,9 @@
 
 #include <array>
 
-#include "rules.h"
-#include "screenlayout.h"
-#include "windowcolours.h"
+#include "rules/rules.h"
+#include "rules/screenlayout.h"
+#include "rules/windowcolours.h"
 
 // "Midnight and brass": a deep navy ground that keeps red, aqua and silver
 // text legible, brass for frames and lettering, jewel tones for the stones.

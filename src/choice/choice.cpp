@@ -1,4 +1,4 @@
-#include "choice.h"
+#include "choice/choice.h"
 
 #include <time.h>
 

@@ -1,4 +1,4 @@
-#include "scorefeedback.h"
+#include "windows/scorefeedback.h"
 
 #include "toolkit/tlabel.h"
 

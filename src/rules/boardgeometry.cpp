@@ -1,4 +1,4 @@
-#include "boardgeometry.h"
+#include "rules/boardgeometry.h"
 
 int SlotAtPointer(int x, int y) {
     // The side bands, from the bottom band up; slot numbers left and right.

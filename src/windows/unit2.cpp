@@ -1,9 +1,9 @@
-#include "unit2.h"
+#include "windows/unit2.h"
 
 #include "toolkit/tapplication.h"
 #include "toolkit/tform.h"
 #include "toolkit/tlabel.h"
-#include "unit1.h"
+#include "windows/unit1.h"
 
 #include <QValidator>
 

@@ -3,14 +3,14 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
-#include "accessibility.h"
+#include "access/accessibility.h"
 
-#include "boardgeometry.h"
-#include "hraunit.h"
-#include "scorefeedback.h"
+#include "engine/hraunit.h"
+#include "rules/boardgeometry.h"
 #include "toolkit/timage.h"
-#include "unit1.h"
-#include "unit2.h"
+#include "windows/scorefeedback.h"
+#include "windows/unit1.h"
+#include "windows/unit2.h"
 
 #include <QCoreApplication>
 #include <QEvent>

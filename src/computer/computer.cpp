@@ -1,11 +1,11 @@
-#include "computer.h"
+#include "computer/computer.h"
 
-#include "choice.h"
+#include "choice/choice.h"
 #include "toolkit/tapplication.h"
 #include "toolkit/tlabel.h"
 #include "toolkit/ttimer.h"
-#include "unit1.h"
-#include "unit2.h"
+#include "windows/unit1.h"
+#include "windows/unit2.h"
 
 #include <QEvent>
 #include <QFontMetrics>

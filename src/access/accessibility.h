@@ -1,8 +1,8 @@
 // What a screen reader reads of the game, through Qt's accessibility.
 #pragma once
 
-#include "hraunit.h"
-#include "rules.h"
+#include "engine/hraunit.h"
+#include "rules/rules.h"
 
 #include <QObject>
 #include <QString>

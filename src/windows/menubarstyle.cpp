@@ -1,6 +1,6 @@
-#include "menubarstyle.h"
+#include "windows/menubarstyle.h"
 
-#include "windowcolours.h"
+#include "rules/windowcolours.h"
 
 #include <QApplication>
 #include <QPainter>

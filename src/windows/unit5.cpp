@@ -1,6 +1,6 @@
-#include "unit5.h"
+#include "windows/unit5.h"
 
-#include "history.h"
+#include "history/history.h"
 #include "toolkit/tapplication.h"
 #include "toolkit/tform.h"
 

@@ -1,7 +1,7 @@
 // The points of each player's last run, shown below the player's panel.
 #pragma once
 
-#include "hraunit.h"
+#include "engine/hraunit.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 // The computer opponent in the place of player 2, driving the main window as a player does.
 #pragma once
 
-#include "choice.h"
+#include "choice/choice.h"
 
 #include <QFont>
 #include <QObject>

@@ -1,13 +1,13 @@
-#include "accessibility.h"
-#include "computer.h"
-#include "hraunit.h"
-#include "options.h"
+#include "access/accessibility.h"
+#include "app/options.h"
+#include "computer/computer.h"
+#include "engine/hraunit.h"
 #include "toolkit/language.h"
 #include "toolkit/picturesahead.h"
 #include "toolkit/tapplication.h"
-#include "unit1.h"
-#include "unit2.h"
-#include "unit3.h"
+#include "windows/unit1.h"
+#include "windows/unit2.h"
+#include "windows/unit3.h"
 
 #include <QIcon>
 #include <QScreen>

@@ -1,6 +1,6 @@
-#include "hraunit.h"
+#include "engine/hraunit.h"
 
-#include "screenlayout.h"
+#include "rules/screenlayout.h"
 #include "toolkit/canvas.h"
 #include "toolkit/sysutils.h"
 #include "toolkit/tapplication.h"

@@ -1,7 +1,7 @@
 // The settings dialog TForm2.
 #pragma once
 
-#include "level.h"
+#include "choice/level.h"
 #include "ui_unit2.h"
 
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "rules.h"
+#include "rules/rules.h"
 
 int RunPoints(int n, int type, int depth) {
     return StonePoints[type] * (n - 2) * depth;

@@ -1,4 +1,4 @@
-#include "history.h"
+#include "history/history.h"
 
 #include "toolkit/sysutils.h"
 #include "toolkit/textfile.h"

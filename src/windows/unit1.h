@@ -1,12 +1,12 @@
 // The main window TForm1, its handlers, and the current game HRA1.
 #pragma once
 
-#include "hraunit.h"
-#include "scorefeedback.h"
+#include "engine/hraunit.h"
 #include "toolkit/ttimer.h"
 #include "ui_unit1.h"
-#include "unit4.h"
-#include "unit5.h"
+#include "windows/scorefeedback.h"
+#include "windows/unit4.h"
+#include "windows/unit5.h"
 
 #include <QMainWindow>
 

@@ -1,8 +1,8 @@
 // The computer opponent's choice of a slot, over the rules alone.
 #pragma once
 
-#include "level.h"
-#include "rules.h"
+#include "choice/level.h"
+#include "rules/rules.h"
 
 #include <array>
 #include <cstdint>

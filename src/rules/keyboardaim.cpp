@@ -1,4 +1,4 @@
-#include "keyboardaim.h"
+#include "rules/keyboardaim.h"
 
 #include <array>
 

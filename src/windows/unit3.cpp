@@ -1,4 +1,4 @@
-#include "unit3.h"
+#include "windows/unit3.h"
 
 #include "toolkit/tapplication.h"
 #include "toolkit/tform.h"

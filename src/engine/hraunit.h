@@ -1,9 +1,9 @@
 // The game engine: the game object THra with its board, and the waiting stone TKamen.
 #pragma once
 
-#include "boardgeometry.h"
-#include "history.h"
-#include "rules.h"
+#include "history/history.h"
+#include "rules/boardgeometry.h"
+#include "rules/rules.h"
 #include "toolkit/celldrawing.h"
 #include "toolkit/platform.h"
 #include "toolkit/random.h"

@@ -1,7 +1,7 @@
 // The program's command line: --help, --version and --computer[=LEVEL].
 #pragma once
 
-#include "level.h"
+#include "choice/level.h"
 
 #include <QStringList>
 

@@ -1,11 +1,11 @@
-#include "unit1.h"
+#include "windows/unit1.h"
 
-#include "keyboardaim.h"
-#include "menubarstyle.h"
+#include "rules/keyboardaim.h"
 #include "toolkit/tapplication.h"
 #include "toolkit/tform.h"
 #include "toolkit/tlabel.h"
 #include "toolkit/tpicture.h"
+#include "windows/menubarstyle.h"
 
 #include <QKeyEvent>
 #include <QLayout>

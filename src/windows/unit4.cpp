@@ -1,7 +1,7 @@
-#include "unit4.h"
+#include "windows/unit4.h"
 
-#include "boardgeometry.h"
-#include "rules.h"
+#include "rules/boardgeometry.h"
+#include "rules/rules.h"
 #include "toolkit/tapplication.h"
 #include "toolkit/tform.h"
 #include "toolkit/tpicture.h"
