@@ -1,6 +1,7 @@
 #include "childprocess.h"
 #include "testsupport.h"
 
+#include "toolkit/picturefile.h"
 #include "toolkit/picturesahead.h"
 #include "toolkit/sysutils.h"
 
@@ -42,6 +43,27 @@ QString LoadResult(const QString& name) {
         return QString("invalid: ") + e.what();
     }
     return "loaded";
+}
+
+// The same for the header alone, as a picture whose own file is not decoded
+// reads it.
+QString HeaderResult(const QString& name) {
+    try {
+        ReadPictureHeader(name);
+    } catch (const EFOpenError& e) {
+        return QString("open error: ") + e.what();
+    } catch (const EInvalidGraphic& e) {
+        return QString("invalid: ") + e.what();
+    }
+    return "loaded";
+}
+
+QByteArray Encoded(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 // A PNG of one grey level that declares width x height pixels: a few
@@ -160,6 +182,9 @@ private slots:
             if (!result.startsWith("invalid: ") || !result.contains("\"" + name + "\"") ||
                 !result.contains(declared))
                 return 1;
+            // Its header alone is refused alike.
+            if (HeaderResult(name) != result)
+                return 3;
             // A few MiB of decoder state, never the picture's pixels.
             return grown < 4 * 1024 || !PeakMemoryIsTheProgramsOwn ? 0 : 2;
         });
@@ -203,11 +228,69 @@ private slots:
             ::alarm(10);
             const QString result = LoadResult("kamene.bmp");
             return result.startsWith("open error: ") && result.contains("\"kamene.bmp\"") &&
-                           result.contains("not an ordinary file")
+                           result.contains("not an ordinary file") &&
+                           HeaderResult("kamene.bmp") == result
                        ? 0
                        : ChildOtherException;
         });
         QCOMPARE(status, 0);
+    }
+
+    // A header gives the size the pixels have, and calls a picture opaque
+    // only where its pixels are: a drawing over it must not hide what shows
+    // through it.
+    void headerTellsSizeAndOpacity_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        for (const char* name : {"pozadie.png", "kamene.bmp", "sipkamodry.png", "zapasy@2x.png"})
+            QTest::newRow(name) << name << QByteArray();
+        QImage alpha(20, 10, QImage::Format_ARGB32);
+        alpha.fill(qRgba(10, 20, 30, 128));
+        QTest::newRow("with alpha") << "zapasy.png" << Encoded(alpha);
+        QImage palette(20, 10, QImage::Format_Indexed8);
+        palette.setColorTable({qRgba(0, 0, 0, 0), qRgb(200, 10, 10)});
+        palette.fill(1);
+        QTest::newRow("palette with a clear colour") << "zapasy.png" << Encoded(palette);
+        QTest::newRow("grey") << "zapasy.png" << FlatPng(20, 10);
+        QImage greyAlpha(20, 10, QImage::Format_ARGB32);
+        greyAlpha.fill(qRgba(90, 90, 90, 10));
+        QTest::newRow("grey with alpha")
+            << "zapasy.png" << Encoded(greyAlpha.convertToFormat(QImage::Format_ARGB32));
+    }
+    void headerTellsSizeAndOpacity() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        TGameDir dir;
+        if (!bytes.isEmpty())
+            dir.Write(name, bytes);
+        const QImage pixels = LoadPicture(name);
+        const TPictureHeader header = ReadPictureHeader(name);
+        QCOMPARE(header.Size, pixels.size());
+        if (header.Opaque)
+            QVERIFY(!pixels.hasAlphaChannel());
+        // The game's own pictures are all opaque, and known to be.
+        if (bytes.isEmpty())
+            QVERIFY(header.Opaque);
+    }
+
+    // A missing file, or one that is no picture, fails at its header alike.
+    void headerErrorsAreTheLoadsErrors_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("no picture") << QByteArray("not a picture");
+        QTest::newRow("empty picture") << QByteArray("\x89PNG\r\n\x1a\n", 8);
+    }
+    void headerErrorsAreTheLoadsErrors() {
+        QFETCH(QByteArray, bytes);
+        TGameDir dir;
+        dir.Remove("zapasy.png");
+        if (!bytes.isEmpty())
+            dir.Write("zapasy.png", bytes);
+        const QString result = LoadResult("zapasy.png");
+        QVERIFY(result != "loaded");
+        QCOMPARE(HeaderResult("zapasy.png").section(':', 0, 0), result.section(':', 0, 0));
+        QVERIFY2(HeaderResult("zapasy.png").contains("\"zapasy.png\""),
+                 qPrintable(HeaderResult("zapasy.png")));
     }
 
     // Pictures read ahead are the files' own, and every one of them is taken

@@ -6,6 +6,8 @@
 
 #include "testsupport.h"
 
+#include "toolkit/picturesahead.h"
+
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
@@ -270,6 +272,60 @@ private slots:
                         expected.setPixel(at + QPoint(x, y), tile.pixel(x, y));
             }
         QCOMPARE(Shown(Form1->Image1), expected);
+    }
+
+    // Above ratio 1 a picture decodes only the file drawn at the screen's
+    // ratio; of its own file only the header is read. So pixels of its own
+    // file that do not decode stop no game, and show nowhere at that ratio;
+    // a drawing at 1 decodes them then, and where they fail shows the larger
+    // picture drawn down. A missing file still makes no game.
+    void onlyTheScreensPicturesDecoded() {
+        const int scale = TPicture::ScreenScale();
+        if (scale == 1)
+            TARVELO_SKIP("at ratio 1 a picture's own file is the one drawn");
+        {
+            TGameDir dir;
+            const QByteArray background = dir.Read("pozadie.png");
+            dir.Write("pozadie.png", background.left(background.size() / 3));
+            TModalCatcher boxes;
+            TForms forms;
+            QCOMPARE(boxes.Count(), 0);
+            QVERIFY(HRA1);
+            CheckControls(Ratio());
+            QTest::ignoreMessage(
+                QtWarningMsg,
+                QRegularExpression("pozadie\\.png.*the larger picture is drawn down"));
+            const QImage flat =
+                TPicture("pozadie.png").Image().convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(flat, Drawn("pozadie.png", scale)
+                               .scaled(640, 479, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        }
+        {
+            TGameDir dir;
+            dir.Remove("kamene.bmp");
+            TModalCatcher boxes;
+            TForms forms;
+            QCOMPARE(boxes.Count(), 1);
+            QVERIFY2(boxes.Text().contains("kamene.bmp"), qPrintable(boxes.Text()));
+            QVERIFY(!HRA1);
+        }
+    }
+
+    // The first game's pictures read ahead for the screen's ratio, the
+    // files the program reads ahead at its start, are each taken by the
+    // creation, whichever player has the first turn.
+    void creationTakesTheScreensPicturesReadAhead() {
+        TGameDir dir;
+        std::vector<QString> names;
+        for (const char* name : CreationPictures)
+            names.push_back(TPicture::FileDecodedAt(name, TPicture::ScreenScale()));
+        for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+            TPicturesAhead ahead(names);
+            TForms forms(seed, false);
+            QVERIFY(HRA1);
+            const std::vector<QString> left = ahead.Untaken();
+            QVERIFY2(left.empty(), qPrintable(QStringList(left.begin(), left.end()).join(", ")));
+        }
     }
 
     // The band edges and strip edges of the aiming table, with the pointer

@@ -5,12 +5,12 @@
 #include "toolkit/language.h"
 #include "toolkit/picturesahead.h"
 #include "toolkit/tapplication.h"
+#include "toolkit/tpicture.h"
 #include "windows/unit1.h"
 #include "windows/unit2.h"
 #include "windows/unit3.h"
 
 #include <QIcon>
-#include <QScreen>
 
 #include <fontconfig/fontconfig.h>
 
@@ -29,17 +29,16 @@ QIcon GameIcon() {
     return icon;
 }
 
-// The first game's pictures, with their files for the screen's ratio.
-std::vector<QString> FirstGamePictures(qreal ratio) {
+// The files whose pixels the first game's pictures decode at the screen's
+// ratio: above 1 the high-resolution ones alone, whose pictures' own files
+// only have their headers read.
+std::vector<QString> FirstGamePictures() {
     std::vector<QString> names;
-    const int scale = TPicture::ScaleFor(ratio);
-    for (const char* source : CreationPictures) {
+    const int scale = TPicture::ScreenScale();
+    for (const char* source : CreationPictures)
         // The file the game object reads: the language's one.
-        const QString name = QCoreApplication::translate("THra", source);
-        names.push_back(name);
-        if (scale > 1)
-            names.push_back(TPicture::FileNameAt(name, scale));
-    }
+        names.push_back(
+            TPicture::FileDecodedAt(QCoreApplication::translate("THra", source), scale));
     return names;
 }
 } // namespace
@@ -59,8 +58,7 @@ int main(int argc, char** argv) {
     // The first game's pictures are read on another thread while the font
     // configuration is read and the main window is made; what the first
     // frame did not take is let go after it.
-    auto ahead = std::make_unique<TPicturesAhead>(FirstGamePictures(
-        application.primaryScreen() ? application.primaryScreen()->devicePixelRatio() : 1));
+    auto ahead = std::make_unique<TPicturesAhead>(FirstGamePictures());
     fontConfiguration.join();
     application.setApplicationName("Tarvelo");
     // On Wayland the compositor finds the menu entry, and with it the icon,

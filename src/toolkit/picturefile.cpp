@@ -152,21 +152,21 @@ std::optional<TFileIdentity> OpenPicture(QFile& file, const QString& fileName,
 
 } // namespace
 
-QImage ReadPictureFile(const QString& fileName, std::optional<TFileIdentity>* identity) {
+namespace {
+
+// The file's name as the error messages quote it.
+std::string Quoted(const QString& fileName) {
     // Built piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on a
     // string prepended to a temporary.
     std::string name(1, '"');
     name += fileName.toStdString();
     name += '"';
-    QFile file;
-    const std::optional<TFileIdentity> opened = OpenPicture(file, fileName, name);
-    if (identity)
-        *identity = opened;
-    const bool bmp = file.peek(2) == "BM";
-    LimitAllocations();
-    QImageReader reader(&file);
-    // The size its header declares, read before anything is decoded: a
-    // small file can declare a picture of gigabytes.
+    return name;
+}
+
+// The size the header declares, read before anything is decoded: a small
+// file can declare a picture of gigabytes, which is refused.
+QSize DeclaredSize(QImageReader& reader, const QString& fileName, const std::string& name) {
     const QSize declared = reader.size();
     const QSize allowed = AllowedSize(fileName);
     if (declared.isValid() &&
@@ -177,6 +177,44 @@ QImage ReadPictureFile(const QString& fileName, std::optional<TFileIdentity>* id
                std::to_string(allowed.height()) + " the game reads of it";
         throw EInvalidGraphic("Invalid graphic in file " + name + why);
     }
+    return declared;
+}
+
+} // namespace
+
+TPictureHeader ReadPictureHeader(const QString& fileName) {
+    const std::string name = Quoted(fileName);
+    QFile file;
+    OpenPicture(file, fileName, name);
+    QImageReader reader(&file);
+    const QSize declared = DeclaredSize(reader, fileName, name);
+    if (!declared.isValid() || declared.isEmpty())
+        throw EInvalidGraphic("TPicture",
+                              QT_TRANSLATE_NOOP("TPicture", "Invalid graphic in file %1: %2"),
+                              {name, reader.errorString().toStdString()});
+    // A palette's colours may or may not be opaque; only the pixels tell.
+    switch (reader.imageFormat()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_RGB888:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Grayscale16:
+    case QImage::Format_RGBX64:
+        return {declared, true};
+    default:
+        return {declared, false};
+    }
+}
+
+QImage ReadPictureFile(const QString& fileName, std::optional<TFileIdentity>* identity) {
+    const std::string name = Quoted(fileName);
+    QFile file;
+    const std::optional<TFileIdentity> opened = OpenPicture(file, fileName, name);
+    if (identity)
+        *identity = opened;
+    const bool bmp = file.peek(2) == "BM";
+    LimitAllocations();
+    QImageReader reader(&file);
+    DeclaredSize(reader, fileName, name);
     QImage image;
     // A picture that is decoded only in part is no picture either.
     if (!reader.read(&image) || image.isNull())

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -37,3 +38,16 @@ std::optional<TFileIdentity> CurrentIdentity(const QString& fileName);
 // EInvalidGraphic when it cannot be decoded. Where `identity` is given, it
 // receives the identity of the file read (none for a compiled-in picture).
 QImage ReadPictureFile(const QString& fileName, std::optional<TFileIdentity>* identity = nullptr);
+
+// What a picture file's header declares: its size, and whether every pixel
+// is opaque (false where only its pixels could tell).
+struct TPictureHeader {
+    QSize Size;
+    bool Opaque = false;
+};
+
+// Reads a picture file's header without decoding its pixels, with the errors
+// ReadPictureFile raises before it decodes: EFOpenError when the file cannot
+// be opened or is not an ordinary file, EInvalidGraphic when it declares no
+// size or a larger one than the game reads of it.
+TPictureHeader ReadPictureHeader(const QString& fileName);

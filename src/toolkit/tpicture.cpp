@@ -1,8 +1,11 @@
 #include "toolkit/tpicture.h"
 
+#include "toolkit/picturefile.h"
 #include "toolkit/picturesahead.h"
 #include "toolkit/sysutils.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QtGlobal>
 
 #include <array>
@@ -18,17 +21,18 @@ constexpr int MaxScale = 3;
 constexpr std::size_t ResampledKept = 4;
 } // namespace
 
-// The high-resolution pictures of one file, read when first needed.
+// The pictures of one file at each scale, each read when first needed.
 struct TPicture::TSource {
     QString FileName;
     QSize BaseSize;
+    // The file's own pixels at 1, the high-resolution files' above; a null
+    // image where a file does not serve.
     std::array<std::optional<QImage>, MaxScale + 1> Loaded;
 
-    // The picture at `scale`, or a null image when its file does not serve.
     const QImage& At(int scale) {
         std::optional<QImage>& slot = Loaded[static_cast<std::size_t>(scale)];
         if (!slot)
-            slot = Load(scale);
+            slot = scale == 1 ? LoadOwn() : Load(scale);
         return *slot;
     }
 
@@ -47,6 +51,27 @@ struct TPicture::TSource {
         }
         return {};
     }
+
+    // The file's own pixels, decoded after a larger picture was: a file whose
+    // pixels do not decode after all, or no longer have the size its header
+    // gave, is reported and the largest picture read stands in, drawn down.
+    QImage LoadOwn() const {
+        try {
+            QImage image = LoadPicture(FileName);
+            if (image.size() == BaseSize)
+                return image;
+            qWarning("%s is now %dx%d, not %dx%d; the larger picture is drawn down",
+                     qPrintable(FileName), image.width(), image.height(), BaseSize.width(),
+                     BaseSize.height());
+        } catch (const Exception& error) {
+            qWarning("%s; the larger picture is drawn down", error.what());
+        }
+        for (std::size_t scale = MaxScale; scale > 1; --scale)
+            if (Loaded[scale] && !Loaded[scale]->isNull())
+                return Loaded[scale]->scaled(BaseSize, Qt::IgnoreAspectRatio,
+                                             Qt::SmoothTransformation);
+        return {};
+    }
 };
 
 struct TPicture::TCache {
@@ -55,21 +80,49 @@ struct TPicture::TCache {
 };
 
 TPicture::TPicture(const QString& fileName)
-    : Base(LoadPicture(fileName)), Source(std::make_shared<TSource>()), Part(Base.rect()),
-      Cache(std::make_shared<TCache>()) {
+    : Source(std::make_shared<TSource>()), Cache(std::make_shared<TCache>()) {
     Source->FileName = fileName;
-    Source->BaseSize = Base.size();
+    if (const int scale = ScreenScale(); scale > 1) {
+        // The screen's picture, with the size and opacity that the file's
+        // own header declares; its own pixels wait until a drawing at 1
+        // needs them.
+        const TPictureHeader header = ReadPictureHeader(fileName);
+        Source->BaseSize = header.Size;
+        for (int larger = scale; larger > 1; --larger)
+            if (!Source->At(larger).isNull()) {
+                Extent = header.Size;
+                Opaque = header.Opaque;
+                Part = QRect(QPoint(0, 0), Extent);
+                return;
+            }
+    }
+    // At 1, or where no high-resolution file serves: the file's own pixels,
+    // with all their errors.
+    QImage own = LoadPicture(fileName);
+    Extent = own.size();
+    Opaque = !own.hasAlphaChannel();
+    Part = own.rect();
+    Source->BaseSize = Extent;
+    Cache->Scaled[1] = own;
+    Source->Loaded[1] = std::move(own);
 }
 
 TPicture::TPicture(const QImage& image)
-    : Base(image), Part(image.rect()), Cache(std::make_shared<TCache>()) {}
+    : Extent(image.size()), Opaque(!image.hasAlphaChannel()), Part(image.rect()),
+      Cache(std::make_shared<TCache>()) {
+    Cache->Scaled[1] = image;
+}
 
 TPicture TPicture::Copy(const QRect& rect) const {
     TPicture part;
-    part.Base = Base.copy(rect);
+    part.Extent = rect.size();
+    part.Opaque = Opaque;
     part.Source = Source;
     part.Part = rect.translated(Part.topLeft());
     part.Cache = std::make_shared<TCache>();
+    // Pixels already decoded are cut now; the others when first drawn.
+    if (Cache && !Cache->Scaled[1].isNull())
+        part.Cache->Scaled[1] = Cache->Scaled[1].copy(rect);
     return part;
 }
 
@@ -78,6 +131,15 @@ QString TPicture::FileNameAt(const QString& fileName, int scale) {
     const qsizetype slash = fileName.lastIndexOf('/');
     const QString stem = dot > slash ? fileName.left(dot) : fileName;
     return QStringLiteral("%1@%2x.png").arg(stem).arg(scale);
+}
+
+QString TPicture::FileDecodedAt(const QString& fileName, int scale) {
+    return scale > 1 ? FileNameAt(fileName, scale) : fileName;
+}
+
+int TPicture::ScreenScale() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return ScaleFor(screen ? screen->devicePixelRatio() : 1);
 }
 
 int TPicture::ScaleFor(qreal ratio) {
@@ -95,17 +157,20 @@ QRect TPicture::DeviceRect(const QRect& rect, qreal ratio) {
 }
 
 const QImage& TPicture::Scaled(int scale) const {
-    if (scale <= 1 || !Cache)
-        return Base;
+    static const QImage none;
+    if (!Cache)
+        return none;
     QImage& scaled = Cache->Scaled[static_cast<std::size_t>(scale)];
     if (scaled.isNull()) {
-        const QImage& whole = Source ? Source->At(scale) : scaled;
-        if (whole.isNull())
-            scaled = Scaled(scale - 1);
-        else if (Part == QRect(QPoint(0, 0), Source->BaseSize))
-            scaled = whole;
-        else
-            scaled = whole.copy(QRect(Part.topLeft() * scale, Part.size() * scale));
+        const QImage* whole = Source ? &Source->At(scale) : nullptr;
+        if (!whole || whole->isNull()) {
+            if (scale > 1)
+                scaled = Scaled(scale - 1);
+        } else if (Part == QRect(QPoint(0, 0), Source->BaseSize)) {
+            scaled = *whole;
+        } else {
+            scaled = whole->copy(QRect(Part.topLeft() * scale, Part.size() * scale));
+        }
     }
     return scaled;
 }

@@ -10,24 +10,31 @@
 // A picture at the resolution of the screen it is shown on. Its pixels are
 // those of its file; beside "<stem>.<ext>" the files "<stem>@2x.png" and
 // "<stem>@3x.png" hold the same picture drawn at two and three device pixels
-// per pixel, and are read the first time a screen of that ratio needs them.
-// Sizes, positions and everything the game computes stay in the pixels of
-// the file itself.
+// per pixel. A picture decodes only the file that the primary screen's ratio
+// draws (ScreenScale): at 1 its own file, above it the high-resolution one,
+// with only the header of its own file read for its size; any other is read
+// the first time a drawing needs it. Sizes, positions and everything the game
+// computes stay in the pixels of the file itself.
 class TPicture {
 public:
     TPicture() = default;
-    // Loads the file with LoadPicture (and raises its errors); the
-    // high-resolution files are read only when first needed.
+    // Reads the file with the errors of LoadPicture: at a screen scale of 1
+    // it decodes it; above, it reads its header (ReadPictureHeader's errors)
+    // and decodes the high-resolution file, or the file itself, with all its
+    // errors, where no high-resolution file serves.
     explicit TPicture(const QString& fileName);
     // A picture without high-resolution files; drawn smoothly enlarged.
     explicit TPicture(const QImage& image);
 
-    const QImage& Image() const { return Base; }
-    QSize Size() const { return Base.size(); }
-    bool IsNull() const { return Base.isNull(); }
+    // The picture at one pixel per pixel. Of a file whose pixels were not
+    // decoded they are decoded now; should that fail, the larger picture
+    // drawn down smoothly stands in for them, reported once.
+    const QImage& Image() const { return Scaled(1); }
+    QSize Size() const { return Extent; }
+    bool IsNull() const { return Extent.isEmpty(); }
     // True when every pixel is opaque: a drawing of it replaces what was
     // under it.
-    bool IsOpaque() const { return !Base.hasAlphaChannel(); }
+    bool IsOpaque() const { return Opaque; }
 
     // The pixels covering `device` device pixels for a drawing at `ratio`
     // device pixels per pixel: the 1x, 2x or 3x picture itself when that is
@@ -43,8 +50,14 @@ public:
 
     // The scale of the high-resolution picture drawn at `ratio`: 1, 2 or 3.
     static int ScaleFor(qreal ratio);
+    // The scale of the primary screen: the pictures a TPicture decodes when
+    // it is made (1 without a screen).
+    static int ScreenScale();
     // The file that holds the picture of `fileName` at `scale` (2 or 3).
     static QString FileNameAt(const QString& fileName, int scale);
+    // The file whose pixels a picture of `fileName` made at `scale` decodes
+    // first: its own at 1, FileNameAt above.
+    static QString FileDecodedAt(const QString& fileName, int scale);
     // Where a drawing of `rect` lands at `ratio`, in device pixels: the
     // corners rounded to the nearest device pixel, so that pictures that
     // touch still touch.
@@ -56,8 +69,9 @@ private:
 
     const QImage& Scaled(int scale) const;
 
-    QImage Base;
+    QSize Extent;
+    bool Opaque = false;
     std::shared_ptr<TSource> Source; // the file's pictures, shared by its parts
     QRect Part;                      // this picture's part of the file, in 1x pixels
-    std::shared_ptr<TCache> Cache;
+    std::shared_ptr<TCache> Cache;   // this picture's pixels at each scale, shared by its copies
 };
