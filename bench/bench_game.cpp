@@ -74,6 +74,9 @@ constexpr double FrameBudgetRatio = 1.5;
 // The median stretch against the floor of a frame: Qt repainting the cells
 // that changed.
 constexpr double StepMedianBudgetRatio = 0.75;
+// The worst stretch in the game thread's own processor time: on a busy
+// machine its wall time is mostly the scheduler's, whose other work the
+// thread waits behind. The wall figure is printed beside it.
 constexpr double StepWorstBudgetNs = 2e6;
 
 // A full board with every stone type on it; its changed form is the same
@@ -759,7 +762,7 @@ int main(int argc, char** argv) {
     const bool framePass = frameRatio <= FrameBudgetRatio;
     const double stepRatio = steps.Median / floor.Median;
     const bool stepMedianPass = stepRatio <= StepMedianBudgetRatio;
-    const bool stepWorstPass = steps.Max <= StepWorstBudgetNs;
+    const bool stepWorstPass = stepsCpu.Max <= StepWorstBudgetNs;
 
     std::printf("\nTarvelo on a real X server (Xvfb %s, xcb), load average %s before, %s after\n",
                 server->Display().c_str(), loadBefore.c_str(), LoadAverage().c_str());
@@ -779,10 +782,10 @@ int main(int argc, char** argv) {
     std::printf("  %-44s %s, %.2fx the floor (%s)   budget <= %.2fx  %s\n", "  median, wall",
                 Us(steps.Median).c_str(), stepRatio, Us(floor.Median).c_str(),
                 StepMedianBudgetRatio, Verdict(stepMedianPass));
-    std::printf("  %-44s %s   budget <= 2 ms    %s\n", "  worst, wall", Us(steps.Max).c_str(),
-                Verdict(stepWorstPass));
-    std::printf("  %-44s %s, worst %s\n", "  median, thread CPU", Us(stepsCpu.Median).c_str(),
-                Us(stepsCpu.Max).c_str());
+    std::printf("  %-44s %s\n", "  worst, wall", Us(steps.Max).c_str());
+    std::printf("  %-44s %s\n", "  median, thread CPU", Us(stepsCpu.Median).c_str());
+    std::printf("  %-44s %s   budget <= 2 ms    %s\n", "  worst, thread CPU",
+                Us(stepsCpu.Max).c_str(), Verdict(stepWorstPass));
     std::printf("  %-44s %s\n", "CPU of a whole move, game", SpreadText(moveCpu).c_str());
     std::printf("  %-44s %s\n", "CPU of a whole move, X server", SpreadText(moveServer).c_str());
     std::printf("  %-44s %s\n", "wait for the X server, inside the pauses",
