@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -15,6 +16,9 @@
 #include <vector>
 
 TXServer::TXServer(int width, int height) {
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!bus || !*bus)
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     int ends[2];
     if (pipe(ends) != 0)
         throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));

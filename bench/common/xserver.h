@@ -7,6 +7,13 @@
 // An X server of the benchmark's own (Xvfb), on a display number the server
 // picks itself (-displayfd), so that it never meets another program's server
 // on this machine. Stopped when the object goes.
+//
+// Without a session bus in the environment, libdbus would launch one for
+// the first program on Qt's X11 platform (dbus-launch, where dbus-x11 is
+// installed): it writes ~/.dbus and outlives the benchmark. The constructor
+// then sets an address that libdbus cannot use, so that this process and
+// what it starts run on no bus, as they do without dbus-x11; a desktop's bus
+// in the environment is kept.
 class TXServer {
 public:
     // Starts Xvfb with one screen of the given size and 24-bit colour; throws

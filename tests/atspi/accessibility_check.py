@@ -16,7 +16,7 @@ until a move has scored (every move before one does leaves the board full,
 so which slots make a run can be worked out from the names alone).
 
 Usage: accessibility_check.py <build dir> <cmake>
-Runs under xvfb-run and dbus-run-session.
+Runs under xvfb-run and tests/session-bus.sh, on a session bus of its own.
 """
 
 import os

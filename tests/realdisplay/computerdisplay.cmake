@@ -6,8 +6,8 @@ if(TARGET tarvelo_checker)
     target_link_libraries(computerdisplay_check PRIVATE tarvelo_rules tarvelo_checker
                           tarvelo_warnings)
     add_test(NAME realdisplay_computer
-             COMMAND computerdisplay_check ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
-                     ${CMAKE_COMMAND})
+             COMMAND ${TARVELO_SESSION_BUS} $<TARGET_FILE:computerdisplay_check>
+                     ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${CMAKE_COMMAND})
     set_tests_properties(realdisplay_computer PROPERTIES TIMEOUT 300)
 else()
     add_test(NAME realdisplay_computer

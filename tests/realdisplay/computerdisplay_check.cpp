@@ -324,7 +324,9 @@ void Match::EndOfMatch(const TLevel& level) {
     if (!Game.waitForFinished(10000) || Game.exitStatus() != QProcess::NormalExit ||
         Game.exitCode() != 0)
         throw Failure("the game did not end cleanly after WM_DELETE_WINDOW");
-    Say("the message box closed with Return, the game with WM_DELETE_WINDOW");
+    CheckHome();
+    Say("the message box closed with Return, the game with WM_DELETE_WINDOW; its home holds "
+        "nothing of it");
 }
 
 // A match at each level, each in a game started afresh with the same data

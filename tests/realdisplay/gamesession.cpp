@@ -17,6 +17,15 @@ QString TGameSession::SaveLastGrab() const {
     return !Last.isNull() && Last.save(path) ? path : QString();
 }
 
+void TGameSession::CheckHome() const {
+    QStringList strays =
+        QDir(Work.filePath("home"))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    strays.removeAll(".cache");
+    if (!strays.isEmpty())
+        throw Failure("the game wrote into its home folder: " + strays.join(", "));
+}
+
 void TGameSession::Install() {
     Prefix = Work.filePath("prefix");
     Data = Work.filePath("data");

@@ -313,7 +313,8 @@ void Match::EndOfMatch(const TPole& last) {
     if (!Game.waitForFinished(10000) || Game.exitStatus() != QProcess::NormalExit ||
         Game.exitCode() != 0)
         throw Failure("the game did not end cleanly after Ctrl+Q");
-    Say("Ctrl+Q closed the game");
+    CheckHome();
+    Say("Ctrl+Q closed the game; its home holds nothing of it");
 }
 
 void Match::Run() {

@@ -4,7 +4,8 @@
 # from its launcher: the window's pixels, the pointer's aim, a move played
 # with a click, closing the window, the data folder, read-only and
 # unpreparable data folders, at scale 1 and 2. The screen leaves room beside
-# the doubled window for the pointer to wait outside it.
+# the doubled window for the pointer to wait outside it. The installed game
+# runs on a session bus of the test's own, as on a desktop.
 #
 # placement_check opens the three windows and reads their frames: at their
 # stored places on a large screen, moved inside a small one at scale 2, and
@@ -31,8 +32,8 @@ if(TARGET PkgConfig::TARVELO_XCB)
                           tarvelo_warnings)
     add_test(NAME realdisplay
              COMMAND xvfb-run -a -s "-screen 0 2560x1600x24"
-                     $<TARGET_FILE:realdisplay_check> ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
-                     ${CMAKE_COMMAND})
+                     ${TARVELO_SESSION_BUS} $<TARGET_FILE:realdisplay_check> ${PROJECT_BINARY_DIR}
+                     ${PROJECT_SOURCE_DIR} ${CMAKE_COMMAND})
     set_tests_properties(realdisplay PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED debian_package)
 
     add_executable(placement_check ${CMAKE_CURRENT_LIST_DIR}/placement_check.cpp)
@@ -76,8 +77,8 @@ if(TARGET PkgConfig::TARVELO_XCB)
     target_link_libraries(screenratio_check PRIVATE tarvelo_windows tarvelo_checker tarvelo_warnings)
     add_test(NAME realdisplay_screenratio
              COMMAND xvfb-run -a -s "-screen 0 2560x1600x24"
-                     $<TARGET_FILE:screenratio_check> ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
-                     ${CMAKE_COMMAND})
+                     ${TARVELO_SESSION_BUS} $<TARGET_FILE:screenratio_check> ${PROJECT_BINARY_DIR}
+                     ${PROJECT_SOURCE_DIR} ${CMAKE_COMMAND})
     set_tests_properties(realdisplay_screenratio PROPERTIES TIMEOUT 120)
 
     # A whole match of two players with the keyboard alone.
@@ -85,7 +86,7 @@ if(TARGET PkgConfig::TARVELO_XCB)
     target_link_libraries(keyboarddisplay_check PRIVATE tarvelo_checker tarvelo_warnings)
     add_test(NAME realdisplay_keyboard
              COMMAND xvfb-run -a -s "-screen 0 1600x1200x24"
-                     $<TARGET_FILE:keyboarddisplay_check> ${PROJECT_BINARY_DIR}
-                     ${PROJECT_SOURCE_DIR} ${CMAKE_COMMAND})
+                     ${TARVELO_SESSION_BUS} $<TARGET_FILE:keyboarddisplay_check>
+                     ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${CMAKE_COMMAND})
     set_tests_properties(realdisplay_keyboard PROPERTIES TIMEOUT 300)
 endif()

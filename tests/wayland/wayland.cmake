@@ -6,8 +6,7 @@ if(TARGET tarvelo_checker)
     target_link_libraries(wayland_check PRIVATE tarvelo_checker tarvelo_rules tarvelo_warnings)
     target_include_directories(wayland_check PRIVATE ${PROJECT_SOURCE_DIR}/tests/realdisplay)
     add_test(NAME wayland
-             COMMAND ${PROJECT_SOURCE_DIR}/tests/atspi/private-session.sh
-                     ${CMAKE_CURRENT_LIST_DIR}/with-weston.sh 1280x1024
+             COMMAND ${TARVELO_SESSION_BUS} ${CMAKE_CURRENT_LIST_DIR}/with-weston.sh 1280x1024
                      $<TARGET_FILE:wayland_check> ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
                      ${CMAKE_COMMAND} ${PROJECT_SOURCE_DIR}/tests/atspi/reader.py)
     set_tests_properties(wayland PROPERTIES TIMEOUT 120)
