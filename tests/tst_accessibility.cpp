@@ -54,6 +54,7 @@ private slots:
     void stoneAimsAndPushesAsThePointerDoes();
     void pointsAndNameEditsHaveNames();
     void statusTellsEachMove();
+    void statusFollowsTheGamesSignals();
     void moveSummary_data();
     void moveSummary();
 
@@ -207,6 +208,28 @@ void TestAccessibility::statusTellsEachMove() {
     Form1->Novahra();
     QCoreApplication::processEvents();
     QCOMPARE(Name(status), QString("Hráč2: bez bodov. Body Hráč1: 20, Hráč2: 0. Na ťahu: Hráč1."));
+}
+
+// The status follows the game through the main window's signals alone.
+void TestAccessibility::statusFollowsTheGamesSignals() {
+    Form1->hide();
+    TStav state = HRA1->STAV();
+    state.PRVY = false;
+    state.BODY1 = 20;
+    state.BODY2 = 0;
+    // A turn with no move before it tells nothing.
+    emit Form1->TurnChanged(state);
+    QCOMPARE(Accessibility->Status(), QString());
+    emit Form1->MoveBegun({7, 1, 1200});
+    emit Form1->RunScored({20, 1, true, 20, 0});
+    emit Form1->TurnChanged(state);
+    QCOMPARE(Accessibility->Status(),
+             QString("Hráč1: +20. Body Hráč1: 20, Hráč2: 0. Na ťahu: Hráč2."));
+    // The end of the match names no one on move.
+    emit Form1->MoveBegun({3, 6, 800});
+    state.PRVY = true;
+    emit Form1->MatchEnded({"Hráč1", "20", "0", "Hráč2", state});
+    QCOMPARE(Accessibility->Status(), QString("Hráč2: bez bodov. Body Hráč1: 20, Hráč2: 0."));
 }
 
 void TestAccessibility::moveSummary_data() {

@@ -551,6 +551,54 @@ private slots:
         QVERIFY(game.Computer->Timer->Enabled());
     }
 
+    // The computer follows the game through the main window's signals alone,
+    // with no window shown: its turn, the pause, the move clock and the end.
+    void followsTheGamesSignals() {
+        TGameDir dir;
+        TForms forms(1, false);
+        TComputer computer(*Form1, *Form2);
+        THraTestAccess::SetPlayerOneOnMove(*HRA1, false);
+        TStav state = HRA1->STAV();
+        emit Form1->TurnChanged(state);
+        QCOMPARE(computer.Phase(), TComputer::TPhase::Thinking);
+        QVERIFY(computer.Timer->Enabled());
+        QVERIFY(Form1->PlayerInputHeld);
+
+        emit Form1->PauseChanged(true, false);
+        QVERIFY(computer.Held());
+        QVERIFY(!computer.Timer->Enabled());
+        // A second of a clock counting behind the pause picture: it will make
+        // the move, so the computer goes on.
+        emit Form1->MoveClockTicked(4);
+        QVERIFY(!computer.Held());
+        QVERIFY(computer.Timer->Enabled());
+        emit Form1->PauseChanged(false, false);
+        computer.TimerTimer();
+        QCOMPARE(computer.Phase(), TComputer::TPhase::Aimed);
+        QCOMPARE(THraTestAccess::StoneSlot(*HRA1), computer.Slot());
+        // The clock's next second would make the move: the computer makes it.
+        emit Form1->MoveClockTicked(1);
+        QVERIFY(HRA1->KLIK);
+        QVERIFY(Form1->Timer1->Enabled());
+        QCOMPARE(computer.Phase(), TComputer::TPhase::Idle);
+        QVERIFY(!Form1->PlayerInputHeld);
+        Form1->Timer1->SetEnabled(false);
+
+        // Player 1's turn, then the computer's, cut short by the end.
+        state.PRVY = true;
+        emit Form1->TurnChanged(state);
+        QVERIFY(!computer.OnMove());
+        QVERIFY(!computer.Timer->Enabled());
+        state.PRVY = false;
+        emit Form1->TurnChanged(state);
+        QCOMPARE(computer.Phase(), TComputer::TPhase::Thinking);
+        emit Form1->MatchEnded({"Hráč1", "300", "0", "Hráč2", state});
+        QCOMPARE(computer.Phase(), TComputer::TPhase::Idle);
+        QVERIFY(!computer.Timer->Enabled());
+        QVERIFY(!Form1->PlayerInputHeld);
+        QVERIFY(!computer.Searching());
+    }
+
     // While the computer is on move, the pointer neither aims nor clicks, on
     // the board or on the waiting stone.
     void pointerClicksAndKeysIgnoredWhileOnMove() {

@@ -1,8 +1,10 @@
 #include "testsupport.h"
 #include "toolkit/picturesahead.h"
+#include "toolkit/tlabel.h"
 
 #include <QMenuBar>
 #include <QPainter>
+#include <QSignalSpy>
 
 #include <map>
 
@@ -285,6 +287,78 @@ private slots:
         // No event is handled inside the pause.
         QVERIFY(!timerRan);
         QTRY_VERIFY(timerRan);
+    }
+
+    // What the game tells through the main window's signals over a move
+    // that scores, a pause and the end of the match.
+    void signalsTellWhatHappens() {
+        TGameDir dir;
+        TForms forms;
+        QSignalSpy aimed(Form1, &TForm1::StoneAimed);
+        QSignalSpy begun(Form1, &TForm1::MoveBegun);
+        QSignalSpy drawn(Form1, &TForm1::StageDrawn);
+        QSignalSpy scored(Form1, &TForm1::RunScored);
+        QSignalSpy turned(Form1, &TForm1::TurnChanged);
+        QSignalSpy paused(Form1, &TForm1::PauseChanged);
+        QSignalSpy ended(Form1, &TForm1::MatchEnded);
+        THraTestAccess::SetBoard(*HRA1, ParseBoard("...../...../..1../..1../12034"));
+        THraTestAccess::SetPlayerOneOnMove(*HRA1, true);
+        THraTestAccess::SetStoneType(*HRA1, 1);
+        THraTestAccess::SetPoints(*HRA1, 290, 0);
+        SetCaption(Form1->Label1, "290");
+
+        // The pointer aims, and so do the keys.
+        MoveTo(320, 40);
+        QCOMPARE(aimed.size(), 1);
+        QCOMPARE(aimed.last(), (QList<QVariant>{7, 1}));
+        QTest::keyClick(Form1, Qt::Key_Right);
+        QCOMPARE(aimed.last(), (QList<QVariant>{8, 1}));
+        QTest::keyClick(Form1, Qt::Key_Left);
+        QCOMPARE(THraTestAccess::StoneSlot(*HRA1), 7);
+        QCOMPARE(aimed.size(), 3);
+
+        // P pauses with the move clock stopped and goes on.
+        QTest::keyRelease(Form1, Qt::Key_P);
+        QCOMPARE(paused.last(), (QList<QVariant>{true, false}));
+        QTest::keyRelease(Form1, Qt::Key_P);
+        QCOMPARE(paused.last(), (QList<QVariant>{false, false}));
+        emit Form1->MenuItem1->aboutToShow();
+        QCOMPARE(paused.last(), (QList<QVariant>{true, false}));
+        Form1->MenuItem4->trigger();
+        QCOMPARE(paused.size(), 4);
+
+        // The triangle lands on the two in column 3: a run of 20 points,
+        // which ends the match at 310:0.
+        ClickAt(320, 40);
+        QVERIFY(begun.isEmpty());
+        TModalCatcher boxes;
+        TickUntilMoveEnds();
+        QCOMPARE(begun.size(), 1);
+        const auto move = begun.first().first().value<TTah>();
+        QCOMPARE(move.POZ, 7);
+        QCOMPARE(move.TYP, 1);
+        QVERIFY(move.MILLISEC >= 0);
+        QCOMPARE(scored.size(), 1);
+        QCOMPARE(scored.first().first().value<TBodovanie>().BODY, 20);
+        QVERIFY(drawn.size() >= 3);
+        QCOMPARE(BoardText(drawn.last().first().value<TKresba>().POLE),
+                 BoardText(THraTestAccess::Board(*HRA1)));
+        QVERIFY(turned.isEmpty());
+        QCOMPARE(ended.size(), 1);
+        const auto result = ended.first().first().value<TKoniec>();
+        QCOMPARE(result.MENO1, QString("Hráč1"));
+        QCOMPARE(result.BODY1, QString("310"));
+        QCOMPARE(result.BODY2, QString("0"));
+        QCOMPARE(result.STAV.BODY1, 310);
+        QCOMPARE(boxes.Text(), QString("Vyhral Hráč1 !!!"));
+
+        // A new game tells its first turn before it is in place.
+        Form1->Novahra();
+        QCOMPARE(turned.size(), 1);
+        const auto first = turned.first().first().value<TStav>();
+        QCOMPARE(first.POZ, 14);
+        QCOMPARE(first.PRVY, THraTestAccess::PlayerOneOnMove(*HRA1));
+        QCOMPARE(BoardText(first.POLE), BoardText(THraTestAccess::Board(*HRA1)));
     }
 
     void missingPictureFailsCreation_data() {

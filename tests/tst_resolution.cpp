@@ -1,3 +1,4 @@
+#include "samplemoves.h"
 #include "testsupport.h"
 
 #include "toolkit/tlabel.h"
@@ -184,6 +185,37 @@ private slots:
                     forms.Pauses.Screens[std::size_t(n)].copy(panel) == now.copy(panel),
                     qPrintable(QString("pause %1 showing %2").arg(n).arg(totals[n].join(':'))));
         }
+    }
+
+    // The rules' sample moves played by the game object, a step a tick as
+    // the move cycle plays them: the same board after the insertion, and the
+    // same board and points after the runs.
+    void sampleMovesThroughTheGame() {
+        TGameDir dir;
+        TForms forms;
+        QStringList wrong;
+        for (const TSampleMove& m : SampleMoves) {
+            const QString name =
+                QString("%1, slot %2, stone %3").arg(m.Before).arg(m.Slot).arg(m.Stone);
+            THraTestAccess::SetBoard(*HRA1, ParseBoard(m.Before));
+            THraTestAccess::SetStoneType(*HRA1, m.Stone);
+            THraTestAccess::SetPoints(*HRA1, 0, 0);
+            HRA1->AimAt(m.Slot);
+            HRA1->CLICK();
+            while (HRA1->KROK <= 3)
+                HRA1->PUSHKAMEN();
+            const QString inserted = BoardText(THraTestAccess::Board(*HRA1));
+            if (inserted != Canonical(m.Inserted))
+                wrong << name + ": inserted " + inserted;
+            HRA1->NAJDI_NTICE(0);
+            const QString resolved = BoardText(THraTestAccess::Board(*HRA1));
+            const int points = THraTestAccess::Points1(*HRA1) + THraTestAccess::Points2(*HRA1);
+            if (resolved != Canonical(m.Resolved) || points != m.Points)
+                wrong << QString("%1: resolved %2 for %3").arg(name, resolved).arg(points);
+            HRA1->KROK = 0;
+            forms.Pauses = {};
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
     }
 };
 

@@ -16,27 +16,14 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QTimer>
 
 #include <array>
-#include <optional>
 
 namespace {
 
 // The game on the main window, or none while a new one is being made.
 const THra* Game() {
     return HRA1.get();
-}
-
-// The waiting stone's slot, read from where its image stands.
-std::optional<int> SlotOf(const QWidget* stone) {
-    for (int slot = 0; slot < 15; ++slot) {
-        const TSlotPosition at = SlotPosition(slot);
-        if (stone->pos() == QPoint(at.Left, at.Top))
-            return slot;
-    }
-    return std::nullopt;
 }
 
 void TellNameChanged(QAccessibleInterface* iface) {
@@ -63,7 +50,7 @@ public:
         if (t != QAccessible::Name)
             return QString();
         const THra* game = Game();
-        return TAccessibility::CellName(Row, Column, game ? game->STAV().POLE[Row][Column] : 7);
+        return TAccessibility::CellName(Row, Column, game ? game->PLOCHA()[Row][Column] : 7);
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
@@ -187,38 +174,10 @@ QAccessible::State TCellAccessible::state() const {
     return state;
 }
 
-// Sends a pointer event of `type` at `at` of the client area to the control
-// that the pointer would meet there, the topmost one.
-void SendPointer(QWidget* area, QPoint at, QEvent::Type type, Qt::MouseButton button,
-                 Qt::MouseButtons buttons) {
-    QWidget* target = area->childAt(at);
-    if (!target)
-        target = area;
-    QMouseEvent event(type, target->mapFrom(area, at), area->mapToGlobal(at), button, buttons,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &event);
-}
-
-// A point of the client area where the pointer aims at `slot`, over the
-// board image where one is not covered by a label or the stone.
-QPoint AimingPoint(const QWidget* area, const QWidget* board, int slot) {
-    std::optional<QPoint> any;
-    for (int y = 2; y < 479; y += 4)
-        for (int x = 2; x < 640; x += 4)
-            if (SlotAtPointer(x, y) == slot) {
-                if (area->childAt(x, y) == board)
-                    return {x, y};
-                if (!any)
-                    any = QPoint(x, y);
-            }
-    return any.value_or(QPoint());
-}
-
 // The waiting stone: its stone and where it enters. Its value is its slot,
 // and setting it aims there as the pointer would; pressing it pushes it in,
-// as a click on it does. Both go to whatever takes the pointer there: the
-// pause picture while it covers the board, no one while the computer is on
-// move.
+// as a click on it does. Neither does anything while the pause picture
+// covers the board or the computer is on move.
 class TStoneAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit TStoneAccessible(QWidget* stone) : QAccessibleWidget(stone, QAccessible::Button) {}
@@ -229,17 +188,14 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
     QVariant currentValue() const override {
-        const std::optional<int> slot = SlotOf(widget());
-        return slot ? QVariant(*slot) : QVariant();
+        const THra* game = Game();
+        return game ? QVariant(game->POZKAMENA()) : QVariant();
     }
     void setCurrentValue(const QVariant& value) override {
-        const int slot = value.toInt();
-        if (slot < 0 || slot > 14)
-            return;
-        QWidget* area = widget()->parentWidget();
-        const QWidget* board = area->findChild<QWidget*>(QStringLiteral("Image1"));
-        SendPointer(area, AimingPoint(area, board, slot), QEvent::MouseMove, Qt::NoButton,
-                    Qt::NoButton);
+        bool number = false;
+        const int slot = value.toInt(&number);
+        if (number && slot >= 0 && slot <= 14)
+            Main()->PlayerAimAt(slot);
     }
     QVariant maximumValue() const override { return 14; }
     QVariant minimumValue() const override { return 0; }
@@ -248,18 +204,17 @@ public:
     QString text(QAccessible::Text t) const override {
         if (t != QAccessible::Name)
             return QAccessibleWidget::text(t);
-        return TAccessibility::StoneText(widget());
+        return TAccessibility::StoneText();
     }
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& action) override {
-        if (action != pressAction())
-            return;
-        QWidget* area = widget()->parentWidget();
-        const QPoint middle = widget()->geometry().center();
-        SendPointer(area, middle, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
-        SendPointer(area, middle, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+        if (action == pressAction())
+            Main()->PlayerPush();
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    TForm1* Main() const { return static_cast<TForm1*>(widget()->window()); }
 };
 
 // A player's points, named with the player: "Body Hráč1: 20".
@@ -338,12 +293,12 @@ QString TAccessibility::CellName(int I, int J, int TYP) {
     return tr("riadok %1, stĺpec %2: %3").arg(I + 1).arg(J + 1).arg(StoneName(TYP));
 }
 
-QString TAccessibility::StoneText(const QWidget* STONE) {
+QString TAccessibility::StoneText() {
     const THra* game = Game();
-    const std::optional<int> slot = SlotOf(STONE);
-    if (!game || !slot)
+    if (!game)
         return tr("Kameň na ťahu");
-    return tr("Kameň na ťahu: %1, %2").arg(StoneName(game->STAV().TYPKAMENA), SlotName(*slot));
+    return tr("Kameň na ťahu: %1, %2")
+        .arg(StoneName(game->TYPKAMENA()), SlotName(game->POZKAMENA()));
 }
 
 QString TAccessibility::MoveSummary(const QString& NAME, const std::vector<TBodovanie>& RUNS,
@@ -379,14 +334,27 @@ TAccessibility::TAccessibility(TForm1& MAIN, TForm2& SETTINGS)
     Announcer->setGeometry(0, 0, 1, 1);
     Announcer->lower();
     Announcer->show();
-    for (QWidget* watched : {static_cast<QWidget*>(MAIN.Image1), static_cast<QWidget*>(MAIN.Image2),
-                             static_cast<QWidget*>(MAIN.Image5)})
-        watched->installEventFilter(this);
+    connect(&MAIN, &TForm1::StageDrawn, this, [this](const TKresba& drawing) {
+        BoardShown(drawing.POLE);
+        StoneShown();
+    });
+    connect(&MAIN, &TForm1::StoneAimed, this, &TAccessibility::StoneShown);
+    connect(&MAIN, &TForm1::MoveBegun, this, [this] {
+        Runs.clear();
+        MoveUnderway = true;
+    });
     connect(&MAIN, &TForm1::RunScored, this,
             [this](const TBodovanie& run) { Runs.push_back(run); });
+    connect(&MAIN, &TForm1::TurnChanged, this, [this](const TStav& state) {
+        BoardShown(state.POLE);
+        StoneShown();
+        MoveEnded(state, true);
+    });
+    connect(&MAIN, &TForm1::MatchEnded, this,
+            [this](const TKoniec& result) { MoveEnded(result.STAV, false); });
     connect(&MAIN, &TForm1::GameReplaced, this, [this] {
         Runs.clear();
-        EndPending = false;
+        MoveUnderway = false;
     });
 }
 
@@ -396,39 +364,21 @@ QString TAccessibility::Status() const {
     return Announcer->accessibleName();
 }
 
-bool TAccessibility::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    if (watched == Main.Image1 && type == QEvent::Paint)
-        BoardShown();
-    else if (watched == Main.Image2 && (type == QEvent::Paint || type == QEvent::Move ||
-                                        type == QEvent::Show || type == QEvent::Hide))
-        StoneShown();
-    else if (watched == Main.Image5 && type == QEvent::Move && Game() && !EndPending) {
-        // The turn arrow changes sides at every turn change, which ends a
-        // move; the new game's own first turn is made while no game is in
-        // place. The summary waits until the move's handler has returned,
-        // the next player on move and the end of the match settled.
-        EndPending = true;
-        QTimer::singleShot(0, this, &TAccessibility::MoveEnded);
-    }
-    return false;
-}
-
-void TAccessibility::MoveEnded() {
-    // A new game since the move ended has nothing to tell of it.
-    if (!EndPending)
+void TAccessibility::MoveEnded(const TStav& state, bool goesOn) {
+    // A new game's first turn ends no move.
+    if (!MoveUnderway)
         return;
-    EndPending = false;
+    MoveUnderway = false;
     const THra* game = Game();
     if (!game)
         return;
-    const THra::TStav state = game->STAV();
-    const QString name1 = Main.Label3->text();
-    const QString name2 = Main.Label4->text();
-    // The player on move now is the other one.
+    const QString name1 = game->MENO(true);
+    const QString name2 = game->MENO(false);
+    // After the turn change the player on move is the other one; at the end
+    // of the match the turn has changed too.
     QString text =
         MoveSummary(state.PRVY ? name2 : name1, Runs, name1, state.BODY1, name2, state.BODY2);
-    if (!game->KONIEC)
+    if (goesOn)
         text += QLatin1Char(' ') + tr("Na ťahu: %1.").arg(state.PRVY ? name1 : name2);
     Runs.clear();
     if (Announcer->accessibleName() == text) {
@@ -439,11 +389,9 @@ void TAccessibility::MoveEnded() {
     }
 }
 
-void TAccessibility::BoardShown() {
-    const THra* game = Game();
-    if (!game || !QAccessible::isActive())
+void TAccessibility::BoardShown(const TPole& board) {
+    if (!QAccessible::isActive())
         return;
-    const TPole board = game->STAV().POLE;
     auto* iface =
         static_cast<TBoardAccessible*>(QAccessible::queryAccessibleInterface(Main.Image1));
     for (int i = 0; i < 5; ++i)
@@ -457,7 +405,7 @@ void TAccessibility::BoardShown() {
 void TAccessibility::StoneShown() {
     if (!QAccessible::isActive())
         return;
-    const QString text = StoneText(Main.Image2);
+    const QString text = StoneText();
     if (text == StoneTextShown)
         return;
     StoneTextShown = text;

@@ -29,8 +29,9 @@ public:
     // are made, as Qt keeps the first interface it makes for a widget.
     static void InstallFactory();
 
-    // Names the settings dialog's edits and follows the main window's game:
-    // the board's and the waiting stone's changes, and each move's points.
+    // Names the settings dialog's edits and follows the main window's game
+    // through its signals: the board's and the waiting stone's changes, and
+    // each move's points.
     TAccessibility(TForm1& MAIN, TForm2& SETTINGS);
     ~TAccessibility() override;
 
@@ -41,7 +42,7 @@ public:
     // A cell's name: "riadok 2, stĺpec 3: guľa", counted from 1.
     static QString CellName(int I, int J, int TYP);
     // The waiting stone's name: "Kameň na ťahu: guľa, zhora do stĺpca 4".
-    static QString StoneText(const QWidget* STONE);
+    static QString StoneText();
     // What the status says after a move of the player NAME with the runs it
     // scored, and both totals after it: "Hráč1: +80, +160 ×2, spolu 240.
     // Body Hráč1: 240, Hráč2: 0."
@@ -52,12 +53,10 @@ public:
     // The last status told, empty before the first move.
     QString Status() const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void MoveEnded();
-    void BoardShown();
+    // A move ended: the turn changed (goesOn) or the match ended, in `state`.
+    void MoveEnded(const TStav& state, bool goesOn);
+    void BoardShown(const TPole& board);
     void StoneShown();
 
     TForm1& Main;
@@ -65,6 +64,6 @@ private:
     std::vector<TBodovanie> Runs; // the runs of the move so far
     TPole Board{};                // the board as its cells last told it
     bool BoardKnown = false;
-    QString StoneTextShown;  // the waiting stone's name as last told
-    bool EndPending = false; // a move ended; its summary is yet to be told
+    QString StoneTextShown;    // the waiting stone's name as last told
+    bool MoveUnderway = false; // a move has begun; its summary is yet to be told
 };

@@ -7,9 +7,7 @@
 #include "windows/unit1.h"
 #include "windows/unit2.h"
 
-#include <QEvent>
 #include <QFontMetrics>
-#include <QKeyEvent>
 
 QString TComputer::Name() {
     return tr("Počítač");
@@ -42,38 +40,56 @@ TComputer::TComputer(TForm1& main, TForm2& settings, TLevel level)
     connect(&settings, &TForm2::ComputerLevelChosen, this, &TComputer::LevelChosen);
     Timer->SetInterval(MomentMs);
     connect(Timer, &TTimer::OnTimer, this, Handler(this, &TComputer::TimerTimer));
-    // Connected after the window's own handlers, so these run once the
-    // window has handled the tick or the new game.
-    connect(Main.Timer1, &TTimer::OnTimer, this, Handler(this, &TComputer::Sync));
-    connect(Main.Timer2, &TTimer::OnTimer, this, Handler(this, &TComputer::BeatTheClock));
-    connect(&Main, &TForm1::GameReplaced, this, [this] {
-        Cancel();
-        Sync();
-    });
-    // The pointer over the board and the waiting stone, and the pause picture
-    // showing or hiding.
-    Main.Image1->installEventFilter(this);
-    Main.Image2->installEventFilter(this);
-    Main.Image6->installEventFilter(this);
-    // The keys that aim and push.
-    Main.installEventFilter(this);
+    connect(&Main, &TForm1::TurnChanged, this, Handler(this, &TComputer::TurnChanged));
+    connect(&Main, &TForm1::MoveBegun, this, [this] { SetOnMove(false); });
+    connect(&Main, &TForm1::MatchEnded, this, [this] { SetOnMove(false); });
+    connect(&Main, &TForm1::PauseChanged, this, Handler(this, &TComputer::PauseChanged));
+    connect(&Main, &TForm1::MoveClockTicked, this, Handler(this, &TComputer::BeatTheClock));
+    connect(&Main, &TForm1::GameReplaced, this, Handler(this, &TComputer::GameReplaced));
+    // The game in place when the computer takes over is at its first turn.
+    if (HRA1 && !HRA1->KONIEC)
+        SetOnMove(!HRA1->STAV().PRVY);
     Sync();
 }
 
-// The thread of a search still under way is stopped and waited for.
-TComputer::~TComputer() = default;
+TComputer::~TComputer() {
+    // The thread of a search still under way is stopped and waited for.
+    Main.PlayerInputHeld = false;
+}
 
 bool TComputer::OnMove() const {
-    if (!HRA1 || HRA1->KONIEC || HRA1->STAV().PRVY)
-        return false;
-    // The ticks of a move cycle left running by a new game step nothing
-    // until the next click.
-    return !(Main.Timer1->Enabled() && HRA1->KLIK);
+    return PlayerTwoOnMove && HRA1;
 }
 
 bool TComputer::Held() const {
-    const bool clockForcesMove = Main.Timer2->Enabled() && Main.Timer2->Tag > 0;
-    return !Main.Image6->isHidden() && !clockForcesMove;
+    return Paused && !ClockForcesMove;
+}
+
+void TComputer::SetOnMove(bool onMove) {
+    PlayerTwoOnMove = onMove;
+    Main.PlayerInputHeld = onMove;
+    if (!onMove)
+        Cancel();
+}
+
+void TComputer::TurnChanged(const TStav& state) {
+    Cancel();
+    SetOnMove(!state.PRVY);
+    Sync();
+}
+
+void TComputer::PauseChanged(bool paused, bool clockForcesMove) {
+    Paused = paused;
+    ClockForcesMove = clockForcesMove;
+    Sync();
+}
+
+void TComputer::GameReplaced() {
+    // A new game is on, and not paused; its first turn has been told.
+    Paused = false;
+    ClockForcesMove = false;
+    Cancel();
+    Sync();
 }
 
 void TComputer::Sync() {
@@ -136,13 +152,12 @@ void TComputer::Aim() {
         ChosenSlot = ChooseSlot(Playing, position, Random);
     }
     Search.reset();
-    HRA1->NASTAVKAMEN(ChosenSlot);
+    HRA1->AimAt(ChosenSlot);
     State = TPhase::Aimed;
 }
 
 void TComputer::Click() {
-    State = TPhase::Idle;
-    ChosenSlot = -1;
+    SetOnMove(false);
     Main.Image1Click();
 }
 
@@ -154,8 +169,16 @@ void TComputer::Cancel() {
     ChosenSlot = -1;
 }
 
-void TComputer::BeatTheClock() {
-    if (OnMove() && !Held() && Main.Timer2->Enabled() && Main.Timer2->Tag == 1) {
+void TComputer::BeatTheClock(int secondsLeft) {
+    if (secondsLeft == 0) {
+        // The clock has made the move.
+        SetOnMove(false);
+        return;
+    }
+    // A clock that counts behind the pause picture makes the move in the end.
+    if (Paused && secondsLeft > 0)
+        ClockForcesMove = true;
+    if (OnMove() && !Held() && secondsLeft == 1) {
         Timer->SetEnabled(false);
         if (State != TPhase::Aimed)
             Aim();
@@ -163,26 +186,6 @@ void TComputer::BeatTheClock() {
         return;
     }
     Sync();
-}
-
-bool TComputer::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-        return watched != Main.Image6 && watched != &Main && OnMove();
-    case QEvent::KeyPress:
-        return watched == &Main && OnMove() &&
-               TForm1::IsPlayKey(static_cast<QKeyEvent*>(event)->key());
-    case QEvent::ShowToParent:
-    case QEvent::HideToParent:
-        if (watched == Main.Image6)
-            Sync();
-        return false;
-    default:
-        return false;
-    }
 }
 
 void TComputer::LevelChosen(TLevel level) {

@@ -11,12 +11,13 @@
 #include <random>
 #include <thread>
 
+struct TStav;
 class TForm1;
 class TForm2;
 class TTimer;
 
-// The computer opponent, in the place of player 2. It follows the main
-// window's state: on its turn it waits a moment that a player can follow,
+// The computer opponent, in the place of player 2. It follows the game
+// through the main window's signals: on its turn it waits a moment that a player can follow,
 // puts the waiting stone at the slot it chose, waits a moment more and then
 // clicks as a player does. While it is on move neither the pointer nor the
 // keys aim or push; the pause holds it as it holds the move clock; a new game
@@ -49,10 +50,10 @@ public:
     TComputer(const TComputer&) = delete;
     TComputer& operator=(const TComputer&) = delete;
 
-    // Player 2 is to move in a match that is on, with no insertion under way.
+    // Player 2 is to move in a match that is on, and has not moved yet.
     bool OnMove() const;
-    // The pause picture is shown and the move clock is not counting towards
-    // a forced move.
+    // The game is paused, and the move clock is not counting towards a
+    // forced move.
     bool Held() const;
     TPhase Phase() const { return State; }
     // The chosen slot, while Aimed.
@@ -71,10 +72,11 @@ public:
     // held.
     TTimer* Timer;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
+    void SetOnMove(bool onMove);
+    void TurnChanged(const TStav& state);
+    void PauseChanged(bool paused, bool clockForcesMove);
+    void GameReplaced();
     // The position player 2 is to move in.
     TPosition Position() const;
     // Starts choosing the slot on a thread of its own, during the first
@@ -83,8 +85,9 @@ private:
     void Aim();
     void Click();
     void Cancel();
-    // The move clock's next tick would make the move: move now.
-    void BeatTheClock();
+    // A second of the move clock: when its next tick would make the move,
+    // move now.
+    void BeatTheClock(int secondsLeft);
     // OK in the settings: the level of the new game.
     void LevelChosen(TLevel level);
     // Player 2's name label shows the name.
@@ -105,6 +108,9 @@ private:
     TLevel Playing;
     // The name label's font as the window made it.
     QFont NameFont;
+    bool PlayerTwoOnMove = false;
+    bool Paused = false;
+    bool ClockForcesMove = false;
     TPhase State = TPhase::Idle;
     int ChosenSlot = -1;
     std::unique_ptr<TSearch> Search;

@@ -35,8 +35,9 @@ void TKamen::PREKRESLI(int INDEX, const TPicture* B) {
     C2->Canvas().Draw(0, 0, *BMP);
 }
 
-THra::THra(const THraControls& controls, int TAHLIMIT1, int BODLIMIT1, TPlatform platform)
-    : Platform(std::move(platform)) {
+THra::THra(const THraControls& controls, int TAHLIMIT1, int BODLIMIT1, TPlatform platform,
+           THraHooks HOOKS1)
+    : HOOKS(std::move(HOOKS1)), Platform(std::move(platform)) {
     IMAGE = controls.Board;
     C = &IMAGE->Canvas();
     // The pictures with words are the language's: the catalogue names the
@@ -113,13 +114,20 @@ void THra::NOVYTAH() {
 
     // End of the match: a lead of at least the winning difference.
     const std::int64_t D = std::llabs(std::int64_t{BODY1} - std::int64_t{BODY2});
-    if (D < BODLIMIT)
+    if (D < BODLIMIT) {
+        TurnClock.start();
+        if (HOOKS.NATAHU)
+            HOOKS.NATAHU(STAV());
         return;
+    }
     TIMER1->SetEnabled(false);
     TIMER2->SetEnabled(false);
     PAUZAIMG->hide();
     POKRACOVAT->setEnabled(false);
     KONIEC = true;
+    if (HOOKS.SKONCENE)
+        HOOKS.SKONCENE(
+            {NAZOVHRACA1->text(), BODYLAB1->text(), BODYLAB2->text(), NAZOVHRACA2->text(), STAV()});
     // A history that is written (though not known to be on disk yet, or
     // without an over-long earlier line) still records this match: the
     // winner is announced, then the failure shown.
@@ -167,6 +175,14 @@ void THra::VYKRESLIPOLE() {
             cells.push_back({QRect(PX + CellWidth * j, PY + CellHeight * i, CellWidth, CellHeight),
                              POLE[i][j] != EmptyCell ? &BMP[POLE[i][j]] : nullptr});
     BoardDrawing.Draw(*C, PNG, cells);
+    TellDrawn();
+}
+
+void THra::TellDrawn() {
+    // The board's first drawing comes before the waiting stone, and the first
+    // turn tells the board.
+    if (HOOKS.VYKRESLENE && KAMEN)
+        HOOKS.VYKRESLENE({POLE, KAMEN->POZ, KAMEN->TYP, !KAMEN->C2->isHidden()});
 }
 
 void THra::NASTAVKAMEN(int POZ) {
@@ -186,10 +202,16 @@ void THra::WAIT(int MILLISEC) {
     Platform.Sleep(MILLISEC, [window] { WaitForWindowSystem(window); });
 }
 
+void THra::AimAt(int POZ) {
+    NASTAVKAMEN(POZ);
+    if (HOOKS.ZAMIERENE)
+        HOOKS.ZAMIERENE(POZ, KAMEN->TYP);
+}
+
 void THra::POHNIKAMEN(int X, int Y) {
     const int slot = SlotAtPointer(X, Y);
     if (slot >= 0)
-        NASTAVKAMEN(slot);
+        AimAt(slot);
 }
 
 void THra::CLICK() {
@@ -198,6 +220,8 @@ void THra::CLICK() {
 
 void THra::PUSHKAMEN() {
     KROK = KROK + 1;
+    if (KROK == 1 && HOOKS.ZACATY)
+        HOOKS.ZACATY({KAMEN->POZ, KAMEN->TYP, TurnClock.elapsed()});
     if (IsTopSlot(KAMEN->POZ))
         POSUNDOLE();
     else if (RowEntryOf(KAMEN->POZ) == TRowEntry::Left)
@@ -217,6 +241,7 @@ void THra::POSUNVLAVO() {
 void THra::PushFromSide() {
     if (KROK == 3) {
         KAMEN->C2->hide();
+        TellDrawn();
         return;
     }
     if (KROK != 2)
@@ -251,12 +276,9 @@ void THra::PushFromSide() {
 void THra::POSUNDOLE() {
     const int STLPEC = FedColumn(KAMEN->POZ); // stĺpec: the column the stone drops into
     if (KROK == 2) {
-        if (ColumnFull(POLE, STLPEC)) {
-            // The bottom stone leaves the board; the stone goes in at the
-            // next step.
-            RemoveBottomStone(POLE, STLPEC);
-        } else {
-            DropOntoColumn(POLE, STLPEC, KAMEN->TYP);
+        // A full column loses its bottom stone, and the stone goes in at the
+        // next step.
+        if (StartColumnDrop(POLE, STLPEC, KAMEN->TYP) == EmptyCell) {
             KAMEN->C2->hide();
             KROK = 3;
         }
@@ -274,12 +296,9 @@ void THra::GRAVITACIA_STLPEC(int J) {
 }
 
 void THra::NAJDI_NTICE(int POCETNTIC) {
-    const std::optional<TRun> run = FirstRun(POLE);
-    if (!run)
-        return;
-    const int d = POCETNTIC + 1;
-    ODSTRAN_GRAVITACIA(run->IZ, run->IK, run->JZ, run->JK, run->N, d);
-    NAJDI_NTICE(d);
+    ResolveRuns(POLE, POCETNTIC, [this](const TRun& run, int CISNTICE) {
+        ODSTRAN_GRAVITACIA(run.IZ, run.IK, run.JZ, run.JK, run.N, CISNTICE);
+    });
 }
 
 void THra::ODSTRAN_GRAVITACIA(int IZ, int IK, int JZ, int JK, int N, int CISNTICE) {
@@ -302,8 +321,12 @@ void THra::OBODUJ(int N, int TYP, int CISNTICE) {
         BODY2 += BODY;
         SetCaption(BODYLAB2, QString::number(BODY2));
     }
-    if (OBODOVANE)
-        OBODOVANE({BODY, CISNTICE, PRVY, BODY1, BODY2});
+    if (HOOKS.OBODOVANE)
+        HOOKS.OBODOVANE({BODY, CISNTICE, PRVY, BODY1, BODY2});
+}
+
+QString THra::MENO(bool PRVY1) const {
+    return (PRVY1 ? NAZOVHRACA1 : NAZOVHRACA2)->text();
 }
 
 void THra::ZAPISDOSUBORU() {
@@ -339,6 +362,8 @@ void THra::HISTORIA() {
 void THra::PAUZA() {
     TIMER2->SetEnabled(!TIMER2->Enabled());
     PAUZAIMG->setVisible(PAUZAIMG->isHidden());
+    if (HOOKS.PAUZOVANE)
+        HOOKS.PAUZOVANE(!PAUZAIMG->isHidden(), TIMER2->Enabled() && TAHLIMIT != 0);
 }
 
 void THra::NASTAVENIA() {

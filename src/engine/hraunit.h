@@ -10,6 +10,7 @@
 #include "toolkit/tpicture.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QString>
 
@@ -64,6 +65,71 @@ struct TBodovanie {
     std::int32_t BODY2;
 };
 
+// The match as the player on move sees it: the board, the waiting stone's
+// type, who is on move (as PRVY), both totals, the winning difference and the
+// slot where the stone waits.
+struct TStav {
+    TPole POLE;
+    std::int32_t TYPKAMENA; // the waiting stone's type
+    bool PRVY;
+    std::int32_t BODY1;
+    std::int32_t BODY2;
+    std::int32_t BODLIMIT;
+    std::int32_t POZ; // the waiting stone's slot
+};
+
+// A move as it begins: the slot and stone the player pushes, and how long
+// the turn had lasted, in milliseconds.
+struct TTah {
+    std::int32_t POZ;
+    std::int32_t TYP;
+    std::int64_t MILLISEC;
+};
+
+// What a drawing of a move shows: the board, and the waiting stone's image
+// (its slot and stone, and whether it shows).
+struct TKresba {
+    TPole POLE;
+    std::int32_t POZ;
+    std::int32_t TYP;
+    bool VIDNO;
+};
+
+// The end of a match, as the history records it: the names and the points
+// beside them; the state is that of the last turn change.
+struct TKoniec {
+    QString MENO1;
+    QString BODY1;
+    QString BODY2;
+    QString MENO2;
+    TStav STAV;
+};
+
+// What a game tells of itself, as it happens; any of them may be empty. Each
+// is called with the game object in a consistent state, but a listener takes
+// what it needs from what it is given: a new game's first turn is told while
+// the game is being made, before the main window holds it.
+struct THraHooks {
+    // Aimed: the player's aim put the waiting stone at a slot (POZ, TYP).
+    std::function<void(int POZ, int TYP)> ZAMIERENE;
+    // Begun: the first step of an insertion.
+    std::function<void(const TTah&)> ZACATY;
+    // Drawn: every drawing of the board, and the waiting stone hidden.
+    std::function<void(const TKresba&)> VYKRESLENE;
+    // Scored: called by OBODUJ with every run, once its points are added and
+    // its player's label shows the new total, before its cells are emptied
+    // and the pause shows them so.
+    std::function<void(const TBodovanie&)> OBODOVANE;
+    // The turn changed and the match goes on: the next player is on move
+    // with a new stone at slot 14.
+    std::function<void(const TStav&)> NATAHU;
+    // Paused or resumed (PAUZA): whether the pause picture shows, and whether
+    // the move clock counts towards a forced move meanwhile.
+    std::function<void(bool PAUZA, bool HODINY)> PAUZOVANE;
+    // The match ended, before its result is written to the history.
+    std::function<void(const TKoniec&)> SKONCENE;
+};
+
 // The windows besides the main one that a game shows: the settings dialog,
 // and the history window with the image its table is drawn on. The main
 // window keeps them; they are made after its first game.
@@ -103,8 +169,9 @@ public:
     // first turn. TAHLIMIT1 is the seconds per move (0 for none), BODLIMIT1
     // the winning difference. A picture that cannot be loaded throws, and
     // nothing is left made.
+    // HOOKS1 are told from the first turn on.
     THra(const THraControls& controls, int TAHLIMIT1, int BODLIMIT1,
-         TPlatform platform = TPlatform::System());
+         TPlatform platform = TPlatform::System(), THraHooks HOOKS1 = {});
     virtual ~THra();
     THra(const THra&) = delete;
     THra& operator=(const THra&) = delete;
@@ -127,6 +194,9 @@ public:
     // Set stone: the waiting stone waits at slot POZ, and its image moves
     // there.
     void NASTAVKAMEN(int POZ);
+    // The player aims the waiting stone at slot POZ (0..14): the pointer
+    // through POHNIKAMEN, the keys, the screen reader and the computer.
+    void AimAt(int POZ);
     // The pause of a move: repaints the window at once, then blocks for
     // MILLISEC milliseconds without handling events.
     void WAIT(int MILLISEC);
@@ -182,26 +252,19 @@ public:
     std::int32_t KROK = 0;     // step of the insertion in progress, 0 between moves
     std::int32_t TAHLIMIT = 0; // move limit: seconds per move, 0 for none
 
-    // Scored: called by OBODUJ with every run, once its points are added and
-    // its player's label shows the new total, before its cells are emptied
-    // and the pause shows them so. The main window sets it on each game it makes and passes every
-    // call on as its signal TForm1::RunScored(const TBodovanie&), which lives across games. Empty,
-    // nothing is called.
-    std::function<void(const TBodovanie&)> OBODOVANE;
+    // What the game tells; the main window passes each on as a signal of
+    // its own, which lives across games.
+    THraHooks HOOKS;
 
-    // State (stav): the match as the player on move sees it: the board, the
-    // waiting stone's type, who is on move (as PRVY), both totals, the
-    // winning difference and the slot where the stone waits.
-    struct TStav {
-        TPole POLE;
-        std::int32_t TYPKAMENA; // the waiting stone's type
-        bool PRVY;
-        std::int32_t BODY1;
-        std::int32_t BODY2;
-        std::int32_t BODLIMIT;
-        std::int32_t POZ; // the waiting stone's slot
-    };
+    // State (stav): the match as the player on move sees it.
+    using TStav = ::TStav;
     TStav STAV() const { return {POLE, KAMEN->TYP, PRVY, BODY1, BODY2, BODLIMIT, KAMEN->POZ}; }
+    // The board, and the waiting stone's slot and type, without a copy.
+    const TPole& PLOCHA() const { return POLE; }
+    std::int32_t POZKAMENA() const { return KAMEN->POZ; }
+    std::int32_t TYPKAMENA() const { return KAMEN->TYP; }
+    // The name of player 1 (PRVY1) or player 2, as its label shows it.
+    QString MENO(bool PRVY1) const;
 
 private:
     friend struct THraTestAccess;
@@ -215,6 +278,11 @@ private:
     // at each stage and a pause before each fall; at KROK 3 the image is
     // hidden.
     void PushFromSide();
+    // The hook told of a drawing of the board and the waiting stone.
+    void TellDrawn();
+
+    // Measures how long each turn lasts, from its turn change to its first step.
+    QElapsedTimer TurnClock;
 
     TPlatform Platform;
     TRandom RandGen;

@@ -28,13 +28,3 @@ int SlotAfterArrow(int slot, TArrow arrow) {
     const int to = Ring[slot][static_cast<int>(arrow)];
     return to == Stay ? slot : to;
 }
-
-TAimPoint AimPointOf(int slot) {
-    // Near the middle of the slot's band beside the board or its strip
-    // above it.
-    if (slot < 5)
-        return {80, 97 + 59 * (4 - slot)};
-    if (slot < 10)
-        return {218 + 50 * (slot - 5), 30};
-    return {560, 97 + 59 * (slot - 10)};
-}

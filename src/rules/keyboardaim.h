@@ -16,11 +16,3 @@ enum class TArrow { Left, Right, Up, Down };
 // The slot that the arrow moves the waiting stone to from `slot` (0..14):
 // a neighbour on the ring, or `slot` itself.
 int SlotAfterArrow(int slot, TArrow arrow);
-
-// A pointer position in the board image that aims at `slot` (0..14): the
-// keys aim through the same path as the pointer.
-struct TAimPoint {
-    int X;
-    int Y;
-};
-TAimPoint AimPointOf(int slot);

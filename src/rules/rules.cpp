@@ -129,8 +129,12 @@ void FallIntoRun(TPole& board, const TRun& run) {
     }
 }
 
+int RunType(const TPole& board, const TRun& run) {
+    return board[run.IZ][run.JZ];
+}
+
 int RemoveRun(TPole& board, const TRun& run, const std::function<void(int type)>& cleared) {
-    const int type = board[run.IZ][run.JZ];
+    const int type = RunType(board, run);
     ClearRun(board, run);
     if (cleared)
         cleared(type);
@@ -138,19 +142,15 @@ int RemoveRun(TPole& board, const TRun& run, const std::function<void(int type)>
     return type;
 }
 
-namespace {
-int DropIntoColumn(TPole& board, int column, int type) {
+int StartColumnDrop(TPole& board, int column, int type) {
     if (!ColumnFull(board, column)) {
         DropOntoColumn(board, column, type);
         return EmptyCell;
     }
     const int out = board[4][column];
     RemoveBottomStone(board, column);
-    PushColumnDown(board, column, type);
     return out;
 }
-
-} // namespace
 
 int PushIntoRow(TPole& board, int slot, int type, const TRowPushSteps& steps) {
     const auto at = [&](TRowPushStage stage, int pushedOut) {
@@ -191,16 +191,26 @@ int PushIntoRow(TPole& board, int slot, int type, const TRowPushSteps& steps) {
 }
 
 int InsertStone(TPole& board, int slot, int type) {
-    return IsTopSlot(slot) ? DropIntoColumn(board, FedColumn(slot), type)
-                           : PushIntoRow(board, slot, type);
+    if (!IsTopSlot(slot))
+        return PushIntoRow(board, slot, type);
+    const int column = FedColumn(slot);
+    const int out = StartColumnDrop(board, column, type);
+    if (out != EmptyCell)
+        PushColumnDown(board, column, type);
+    return out;
 }
 
-int ResolveRuns(TPole& board) {
+int ResolveRuns(TPole& board, int depthSoFar, const TRemoveRun& remove) {
     int points = 0;
-    for (int depth = 1;; ++depth) {
+    for (int depth = depthSoFar + 1;; ++depth) {
         const std::optional<TRun> run = FirstRun(board);
         if (!run)
             return points;
-        points += RunPoints(RunLength(*run), RemoveRun(board, *run), depth);
+        const int type = RunType(board, *run);
+        if (remove)
+            remove(*run, depth);
+        else
+            RemoveRun(board, *run);
+        points += RunPoints(RunLength(*run), type, depth);
     }
 }

@@ -78,6 +78,13 @@ void RemoveBottomStone(TPole& board, int column);
 // Moves the whole column down one cell and puts the stone in row 0.
 void PushColumnDown(TPole& board, int column, int type);
 
+// The first stage of the drop of a stone of `type` from a top slot into
+// `column`: into a column with room the stone lands on its top stone and the
+// drop is done; a full column loses its bottom stone, and PushColumnDown
+// makes the second stage. Returns the stone pushed out, or EmptyCell when
+// the stone has landed. Precondition: the column is settled.
+int StartColumnDrop(TPole& board, int column, int type);
+
 // Closes the lowest gap of the column: the stones above it move down by its
 // size together, a higher gap with them. A column without a gap is unchanged.
 void CloseLowestGap(TPole& board, int column);
@@ -104,6 +111,8 @@ void ClearRun(TPole& board, const TRun& run);
 // vertical run the stones fall by its length; above a horizontal one each
 // column, empty cells included, moves down one row.
 void FallIntoRun(TPole& board, const TRun& run);
+// The type of the run's stones.
+int RunType(const TPole& board, const TRun& run);
 // Removes one run: its cells are emptied, then the stones above fall into
 // them. `cleared`, when given, is called between the two with the type of
 // the run's stones, read before its cells were emptied; the game scores and
@@ -148,6 +157,11 @@ int PushIntoRow(TPole& board, int slot, int type, const TRowPushSteps& steps = {
 // the game makes it; returns the stone pushed out of the board, or EmptyCell.
 // The stone pushed out is the far one of a full row or the bottom one of a full column.
 int InsertStone(TPole& board, int slot, int type);
+// Removes one run found by ResolveRuns, at its chain depth; it must remove
+// it as RemoveRun does.
+using TRemoveRun = std::function<void(const TRun& run, int depth)>;
 // Removes every run in the order the game removes them, letting the stones above fall, and
-// returns the points the player on move earns (chain depth included).
-int ResolveRuns(TPole& board);
+// returns the points the player on move earns (chain depth included). The first run has chain
+// depth `depthSoFar` + 1. `remove`, when given, removes each run in the place of RemoveRun: the
+// game scores, draws and pauses there.
+int ResolveRuns(TPole& board, int depthSoFar = 0, const TRemoveRun& remove = {});

@@ -40,9 +40,16 @@ TForm1::TForm1(QWidget* parent)
     Timer1->SetInterval(400);
     Timer2->SetInterval(1000);
 
-    connect(Image1, &TImage::MouseMove, this, Handler(this, &TForm1::Image1MouseMove));
-    connect(Image1, &TImage::Click, this, Handler(this, &TForm1::Image1Click));
-    connect(Image2, &TImage::Click, this, Handler(this, &TForm1::Image2Click));
+    // The pointer's moves and clicks are the player's.
+    const auto playerOnly = [this](auto handler) {
+        return [this, handler](auto... args) {
+            if (!PlayerInputHeld)
+                handler(args...);
+        };
+    };
+    connect(Image1, &TImage::MouseMove, this, playerOnly(Handler(this, &TForm1::Image1MouseMove)));
+    connect(Image1, &TImage::Click, this, playerOnly(Handler(this, &TForm1::Image1Click)));
+    connect(Image2, &TImage::Click, this, playerOnly(Handler(this, &TForm1::Image2Click)));
     connect(Timer1, &TTimer::OnTimer, this, Handler(this, &TForm1::Timer1Timer));
     connect(Timer2, &TTimer::OnTimer, this, Handler(this, &TForm1::Timer2Timer));
     connect(MenuItem1, &QMenu::aboutToShow, this, Handler(this, &TForm1::MenuItem1Click));
@@ -77,9 +84,17 @@ std::unique_ptr<THra> TForm1::NewGame(int moveLimit, int winningDifference) {
                                 .MoveClock = Timer2,
                                 .Continue = MenuItem4,
                                 .Windows = &Windows};
-    auto game = std::make_unique<THra>(controls, moveLimit, winningDifference, Platform);
-    game->OBODOVANE = [this](const TBodovanie& run) { emit RunScored(run); };
-    return game;
+    THraHooks hooks{
+        .ZAMIERENE = [this](int slot, int stone) { emit StoneAimed(slot, stone); },
+        .ZACATY = [this](const TTah& move) { emit MoveBegun(move); },
+        .VYKRESLENE = [this](const TKresba& drawing) { emit StageDrawn(drawing); },
+        .OBODOVANE = [this](const TBodovanie& run) { emit RunScored(run); },
+        .NATAHU = [this](const TStav& state) { emit TurnChanged(state); },
+        .PAUZOVANE = [this](bool paused, bool clock) { emit PauseChanged(paused, clock); },
+        .SKONCENE = [this](const TKoniec& result) { emit MatchEnded(result); },
+    };
+    return std::make_unique<THra>(controls, moveLimit, winningDifference, Platform,
+                                  std::move(hooks));
 }
 
 void TForm1::FormCreate() {
@@ -119,6 +134,8 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
         QMainWindow::keyPressEvent(event);
         return;
     }
+    if (PlayerInputHeld)
+        return;
     // A held arrow goes on aiming; a held Enter or Space pushes once.
     const bool arrow = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right ||
                        event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
@@ -168,8 +185,17 @@ void TForm1::FormKeyDown(int Key) {
     default:
         return;
     }
-    const TAimPoint at = AimPointOf(SlotAfterArrow(HRA1->STAV().POZ, *arrow));
-    Image1MouseMove(at.X, at.Y);
+    HRA1->AimAt(SlotAfterArrow(HRA1->POZKAMENA(), *arrow));
+}
+
+void TForm1::PlayerAimAt(int slot) {
+    if (!PlayerInputHeld && HRA1 && !Timer1->Enabled() && !HRA1->KONIEC && Image6->isHidden())
+        HRA1->AimAt(slot);
+}
+
+void TForm1::PlayerPush() {
+    if (!PlayerInputHeld && Image6->isHidden())
+        Image2Click();
 }
 
 void TForm1::FormKeyUp(int Key) {
@@ -229,11 +255,13 @@ void TForm1::Timer2Timer() {
         Timer1->SetEnabled(true);
         Feedback->Clear();
     }
+    emit MoveClockTicked(static_cast<int>(Timer2->Tag));
 }
 
 void TForm1::MenuItem1Click() {
     Timer2->SetEnabled(false);
     Image6->show();
+    emit PauseChanged(true, false);
 }
 
 void TForm1::MenuItem2Click() {

@@ -31,6 +31,16 @@ public:
 
     // P pauses and resumes while the match is on.
     void FormKeyUp(int Key);
+    // The player's own input, from the pointer, the keys or a screen reader,
+    // is ignored while this is set: the computer sets it while it is on move.
+    bool PlayerInputHeld = false;
+    // Aims where a key or a screen reader asks, as the pointer would aim at
+    // the slot: only while no insertion is under way, the match is on and
+    // the pause picture does not cover the board.
+    void PlayerAimAt(int slot);
+    // A screen reader's press of the waiting stone: a click on it, unless
+    // the pause picture covers it.
+    void PlayerPush();
     // The keys that play as the pointer does, each only while the pointer's
     // move or click would be taken: the arrows aim the waiting stone round
     // the board, Enter and Space push it in.
@@ -92,8 +102,21 @@ public:
 signals:
     // Novahra has put a new game object in HRA1.
     void GameReplaced();
-    // The current game scored a run (THra::OBODOVANE), whichever game that is.
+    // What the current game tells (THraHooks), whichever game that is; the
+    // first turn and drawing of a new game come before GameReplaced.
+    void StoneAimed(int slot, int stone);
+    void MoveBegun(const TTah& move);
+    void StageDrawn(const TKresba& drawing);
     void RunScored(const TBodovanie& run);
+    void TurnChanged(const TStav& state);
+    // The game paused or went on: P, "Pokračovať", or a menu opened, which
+    // stops the move clock. clockForcesMove: the clock counts behind the
+    // pause picture and will make the move.
+    void PauseChanged(bool paused, bool clockForcesMove);
+    void MatchEnded(const TKoniec& result);
+    // A second of the move clock, with the seconds left in the move; at 0 the
+    // clock has made the move.
+    void MoveClockTicked(int secondsLeft);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
