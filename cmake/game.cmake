@@ -17,7 +17,9 @@ include(cmake/translations.cmake)
 set(TARVELO_TEXTFILE_SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/src/toolkit/atomicreplace.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/src/toolkit/fileio.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/src/toolkit/folderlock.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/src/toolkit/inplacewrite.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/src/toolkit/statefolder.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/src/toolkit/textfile.cpp)
 
 add_library(tarvelo_toolkit STATIC

@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -72,8 +73,9 @@ mode_t ModeArgument(int flags, va_list arguments) {
 
 const char* Name(int call) {
     static const char* const names[CallCount] = {
-        "open", "read",     "pread",  "write",  "pwrite", "fsync",  "fstat", "lstat",
-        "stat", "readlink", "fchown", "fchmod", "rename", "unlink", "close", "ftruncate"};
+        "open",  "read",      "pread",    "write",  "pwrite", "fsync",  "fstat",
+        "lstat", "stat",      "readlink", "fchown", "fchmod", "rename", "unlink",
+        "close", "ftruncate", "openat",   "flock",  "linkat"};
     return call >= 0 && call < CallCount ? names[call] : "none";
 }
 
@@ -255,6 +257,35 @@ int ftruncate(int fd, off_t length) {
 int ftruncate64(int fd, off_t length) {
     Note(Ftruncate, fd);
     TARVELO_PASS_ON(Ftruncate, "ftruncate64", int(int, off_t), fd, length);
+}
+
+int openat(int dir, const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeArgument(flags, arguments);
+    va_end(arguments);
+    Note(Openat, dir, path, nullptr, flags);
+    TARVELO_PASS_ON(Openat, "openat", int(int, const char*, int, ...), dir, path, flags, mode);
+}
+
+int openat64(int dir, const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeArgument(flags, arguments);
+    va_end(arguments);
+    Note(Openat, dir, path, nullptr, flags);
+    TARVELO_PASS_ON(Openat, "openat64", int(int, const char*, int, ...), dir, path, flags, mode);
+}
+
+int flock(int fd, int operation) {
+    Note(Flock, fd);
+    TARVELO_PASS_ON(Flock, "flock", int(int, int), fd, operation);
+}
+
+int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+    Note(Linkat, fromDir, from, to, flags);
+    TARVELO_PASS_ON(Linkat, "linkat", int(int, const char*, int, const char*, int), fromDir, from,
+                    toDir, to, flags);
 }
 
 } // extern "C"

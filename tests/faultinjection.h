@@ -27,6 +27,9 @@ enum TCall {
     Unlink,
     Close,
     Ftruncate,
+    Openat,
+    Flock,
+    Linkat,
     CallCount
 };
 

@@ -2,8 +2,9 @@
 // lines, write a new result in front of them, read the file back. The first
 // bytes of the input choose what the history is (a file, a link to one, a
 // hard-linked file, a FIFO, a device, a folder, nothing, a file with a stray
-// temporary file beside it), how its content is stretched, and which call of
-// the C library fails with which error; the rest is the content.
+// file under an older version's temporary name beside it), how its content is
+// stretched, and which call of the C library fails with which error; the rest
+// is the content.
 
 #include "faultinjection.h"
 #include "toolkit/sysutils.h"
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,17 +72,42 @@ std::vector<std::string> ReferenceLines(std::string bytes) {
 
 std::string Folder;
 
+// Every entry of the folder but its lock file and the state folder.
+std::vector<std::string> Listing() {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(Folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != ".." && name != ".tarvelo.lock" && name != "state")
+                names.push_back(name);
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 void Clear() {
-    for (const char* name : {"/history.txt", "/.history.txt.tmp", "/target.txt", "/link"})
-        ::unlink((Folder + name).c_str());
-    ::rmdir((Folder + "/history.txt").c_str());
-    ::rmdir((Folder + "/.history.txt.tmp").c_str());
+    for (const std::string& name : Listing()) {
+        const std::string path = Folder + "/" + name;
+        if (::unlink(path.c_str()) != 0)
+            ::rmdir(path.c_str());
+    }
 }
 
 void RemoveFolder() {
     if (Folder.empty())
         return;
     Clear();
+    const std::string state = Folder + "/state/tarvelo";
+    if (DIR* dir = ::opendir(state.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            ::unlink((state + "/" + entry->d_name).c_str());
+        ::closedir(dir);
+    }
+    ::rmdir(state.c_str());
+    ::rmdir((Folder + "/state").c_str());
+    ::unlink((Folder + "/.tarvelo.lock").c_str());
     ::rmdir(Folder.c_str());
 }
 
@@ -99,6 +126,9 @@ const std::string& HistoryPath() {
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz_textfile.XXXXXX";
         Check(::mkdtemp(pattern.data()) != nullptr, "cannot make a working folder");
         Folder = pattern;
+        // Journals and locks that cannot be kept beside the history go to a
+        // state folder of the run's own, not into the home.
+        ::setenv("XDG_STATE_HOME", (Folder + "/state").c_str(), 1);
         std::atexit(RemoveFolder);
         return Folder + "/history.txt";
     }();
@@ -203,6 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < std::min(expected.size(), KeptLines); ++i)
         written += expected[i] + "\r\n";
 
+    const std::vector<std::string> before = Listing();
     int code = 0;
     std::vector<std::string> kept;
     FaultInjection::Arm(call < FaultInjection::CallCount ? call : -1, occurrence, error);
@@ -226,7 +257,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(code == (kind == Missing ? 2 : 5),
                   "wrong error for a history that is not a file");
         Check(kind == Missing ? !Exists(path) : Exists(path), "the history was replaced");
-        Check(!Exists(Folder + "/.history.txt.tmp"), "a temporary file was left");
+        Check(Listing() == before, "a file was left or removed");
         return 0;
     }
 
@@ -240,13 +271,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t i = 0; i < kept.size(); ++i)
             Check(kept[i] == expected[i], "a line read differs from the input");
         Check(now == written, "the file does not hold the lines written");
-        Check(!Exists(Folder + "/.history.txt.tmp"), "a temporary file survived a write");
         const std::vector<std::string> reread = ReadKept(path);
         Check(reread.size() == std::min(kept.size() + 1, KeptLines), "lines lost or added");
         Check(reread.front() == NewLine, "the new line is not first");
-    } else if (kind != Stray) {
-        Check(!Exists(Folder + "/.history.txt.tmp"), "a temporary file was left");
     }
+    // Nothing is left and nothing taken away: the stray is not the write's.
+    Check(Listing() == before, "a file was left or removed");
+    if (kind == Stray)
+        Check(GetBytes(Folder + "/.history.txt.tmp") == "half", "the stray file changed");
     if (kind == Symlink) {
         struct stat st;
         Check(::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode), "the link is gone");

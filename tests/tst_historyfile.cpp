@@ -10,6 +10,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include <pthread.h>
+#include <sys/mman.h>
+
 namespace {
 
 // The lines joined, each followed by CR LF.
@@ -62,6 +70,15 @@ int AddCode() {
         return error.ErrorCode;
     }
     return 0;
+}
+
+// Runs body in a forked child that exits with its result; the child's id.
+pid_t RunAsync(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(body());
+    return pid;
 }
 
 } // namespace
@@ -254,6 +271,98 @@ private slots:
         for (int match = 12; match >= 3; --match)
             expected << "p" + QByteArray::number(match) + " " + QByteArray::number(match) + ":0 q";
         QCOMPARE(Bytes(dir.File(HistoryName)), CrLf(expected));
+    }
+
+    // Two instances of the game end their matches at the same instant, 300
+    // times: each writes before or after the other, never between its
+    // reading and its writing, so every match is kept, in the order of the
+    // rounds, and neither is told of a failure.
+    void twoInstancesEndingAtOnceKeepEveryLine() {
+        TWorkDir dir;
+        QVERIFY(Put(dir.File(HistoryName), {}));
+        constexpr int Rounds = 300;
+        struct TShared {
+            pthread_barrier_t Barrier;
+            int Failures;
+            char Text[1024];
+        };
+        auto* shared = static_cast<TShared*>(::mmap(
+            nullptr, sizeof(TShared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+        QVERIFY(shared != MAP_FAILED);
+        struct TUnmap {
+            TShared* Shared;
+            ~TUnmap() {
+                pthread_barrier_destroy(&Shared->Barrier);
+                ::munmap(Shared, sizeof(TShared));
+            }
+        };
+        pthread_barrierattr_t attributes;
+        QCOMPARE(pthread_barrierattr_init(&attributes), 0);
+        QCOMPARE(pthread_barrierattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED), 0);
+        QCOMPARE(pthread_barrier_init(&shared->Barrier, &attributes, 2), 0);
+        pthread_barrierattr_destroy(&attributes);
+        const TUnmap unmap{shared};
+        shared->Failures = 0;
+        shared->Text[0] = '\0';
+        const auto fail = [&](const std::string& text) {
+            if (shared->Failures++ == 0)
+                std::snprintf(shared->Text, sizeof shared->Text, "%s", text.c_str());
+        };
+        const auto lineOf = [](int instance, int round) {
+            return std::string(instance == 0 ? "Ann" : "Bob") + std::to_string(round) + " " +
+                   std::to_string(round) + ":0 x";
+        };
+        // The history after a round: both of its lines on top, in either
+        // order, the two of the round before below them.
+        const auto check = [&](int round) {
+            std::ifstream in(HistoryName, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+            std::vector<std::string> lines;
+            for (std::size_t at = 0; at < bytes.size();) {
+                const std::size_t end = bytes.find("\r\n", at);
+                if (end == std::string::npos) {
+                    fail("round " + std::to_string(round) + ": an unterminated line");
+                    return;
+                }
+                lines.push_back(bytes.substr(at, end - at));
+                at = end + 2;
+            }
+            const std::size_t count = std::min<std::size_t>(HistoryKept, 2 * (round + 1));
+            bool right = lines.size() == count;
+            for (int back = 0; right && 2 * back + 1 < static_cast<int>(count); ++back) {
+                const std::set<std::string> pair{lines[2 * back], lines[2 * back + 1]};
+                right =
+                    pair == std::set<std::string>{lineOf(0, round - back), lineOf(1, round - back)};
+            }
+            if (!right)
+                fail("round " + std::to_string(round) + ": the history holds\n" + bytes);
+        };
+        pid_t children[2] = {-1, -1};
+        for (int instance = 0; instance < 2; ++instance) {
+            children[instance] = RunAsync([&, instance] {
+                for (int round = 0; round < Rounds; ++round) {
+                    pthread_barrier_wait(&shared->Barrier);
+                    const QString text = Add(lineOf(instance, round));
+                    if (!text.isEmpty())
+                        fail("round " + std::to_string(round) + ": " + text.toStdString());
+                    pthread_barrier_wait(&shared->Barrier);
+                    if (instance == 0)
+                        check(round);
+                    pthread_barrier_wait(&shared->Barrier);
+                }
+                return 0;
+            });
+            QVERIFY(children[instance] > 0);
+        }
+        for (const pid_t child : children) {
+            int status = 0;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+            QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        QVERIFY2(shared->Failures == 0, qPrintable(QString("%1 failures, the first: %2")
+                                                       .arg(shared->Failures)
+                                                       .arg(QString::fromUtf8(shared->Text))));
     }
 
     // The file is never made: without it nothing is recorded. Files that

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,6 +65,19 @@ struct TUmask {
     mode_t Old;
 };
 
+// The sticky folder below which each user running a part of a test has
+// their XDG_STATE_HOME.
+QString StateBase;
+
+// Runs the body as the ordinary user of RunUnprivileged, with a state folder
+// of that user's.
+int AsPlayer(const std::function<int()>& body) {
+    return RunUnprivileged([&] {
+        UseStateHome(StateBase);
+        return body();
+    });
+}
+
 QByteArray LinkValue(const QString& path) {
     char value[4096];
     const ssize_t n = ::readlink(Native(path).c_str(), value, sizeof value);
@@ -81,6 +95,8 @@ class TestTextFile : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+
     void read_data();
     void read();
     void readAcrossChunks_data();
@@ -101,7 +117,8 @@ private slots:
     void rewriteThroughSymlink();
     void othersFoldersFollowNoLink_data();
     void othersFoldersFollowNoLink();
-    void othersJournalIsNotPutBack();
+    void journalPutBackOnlyAfterTheChecks_data();
+    void journalPutBackOnlyAfterTheChecks();
     void missingFileIsCreatedOnClose();
     void abandonedWriterChangesNothing_data();
     void abandonedWriterChangesNothing();
@@ -119,16 +136,26 @@ private slots:
     void unwritableTarget();
     void rewriteKeepsTheFile_data();
     void rewriteKeepsTheFile();
-    void strayTemporaryFileIsRemoved_data();
-    void strayTemporaryFileIsRemoved();
-    void killsLeaveAtMostOneStray();
+    void strayTemporaryFileIsLeftAlone_data();
+    void strayTemporaryFileIsLeftAlone();
+    void killsLeaveAtMostOneStrayEach();
     void nameTooLongForATemporaryFile_data();
     void nameTooLongForATemporaryFile();
     void fileSizeLimit_data();
     void fileSizeLimit();
     void fullDisk_data();
     void fullDisk();
+
+private:
+    QTemporaryDir States;
 };
+
+void TestTextFile::initTestCase() {
+    QVERIFY(States.isValid());
+    QCOMPARE(::chmod(Native(States.path()).c_str(), 01777), 0);
+    StateBase = States.path();
+    UseStateHome(StateBase);
+}
 
 void TestTextFile::read_data() {
     QTest::addColumn<QByteArray>("bytes");
@@ -515,37 +542,125 @@ void TestTextFile::othersFoldersFollowNoLink() {
     QCOMPARE(Entries(shared), QStringList{HistoryName});
 }
 
-// A journal beside the history is put back only when it is the player's: a
-// second user's journal in a shared sticky folder changes nothing.
-void TestTextFile::othersJournalIsNotPutBack() {
-    if (::geteuid() != 0)
-        TARVELO_SKIP("a journal of a second user needs root to set up");
-    QTemporaryDir dir;
-    QCOMPARE(::chmod(Native(dir.path()).c_str(), 01777), 0);
-    const QString path = dir.filePath(HistoryName);
-    QVERIFY(Put(path, OldHistory));
-    // A complete journal, as the game writes one, of someone else's text.
-    const QByteArray planted = "planted 9:0 text\r\n";
+namespace {
+
+// A complete journal, as the game writes one, holding `old`.
+QByteArray JournalOf(const QByteArray& old) {
     std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (const char c : planted) {
+    for (const char c : old) {
         hash ^= static_cast<unsigned char>(c);
         hash *= 0x100000001b3ULL;
     }
-    const QString journal = dir.filePath(QString(".") + HistoryName + ".journal");
-    QVERIFY(Put(journal,
-                "tarvelo journal " + QByteArray::number(planted.size()) + "\n" + planted +
-                    QByteArray::number(static_cast<qulonglong>(hash), 16).rightJustified(16, '0') +
-                    "\n"));
-    QCOMPARE(::chown(Native(journal).c_str(), Nobody, Nobody), 0);
+    return "tarvelo journal " + QByteArray::number(old.size()) + "\n" + old +
+           QByteArray::number(static_cast<qulonglong>(hash), 16).rightJustified(16, '0') + "\n";
+}
 
-    QCOMPARE(ReadAllLines(Native(path)), QByteArrayList{"1 2:0 2"});
-    QCOMPARE(Bytes(path), OldHistory);
-    QVERIFY(QFile::exists(journal));
+} // namespace
 
-    // The player's own journal is put back.
-    QCOMPARE(::chown(Native(journal).c_str(), 0, 0), 0);
-    QCOMPARE(ReadAllLines(Native(path)), QByteArrayList{"planted 9:0 text"});
-    QVERIFY(!QFile::exists(journal));
+void TestTextFile::journalPutBackOnlyAfterTheChecks_data() {
+    // Where the journal lies ("beside" the history, or in the "state"
+    // folder), whose it is, what the history's name is in a sticky folder
+    // anyone may write in ("file", a "hard link" or a "symbolic link" to a
+    // file of the player's outside it, as another user could plant them),
+    // the state folder's mode, and whether the journal is put back.
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<QString>("history");
+    QTest::addColumn<int>("stateMode");
+    QTest::addColumn<bool>("putBack");
+    QTest::addColumn<QString>("refusal");
+
+    QTest::newRow("the player's journal beside the file") << "beside"
+                                                          << "self"
+                                                          << "file" << 0700 << true << "";
+    QTest::newRow("the player's journal in the state folder") << "state"
+                                                              << "self"
+                                                              << "file" << 0700 << true << "";
+    QTest::newRow("another user's journal beside the file") << "beside"
+                                                            << "other"
+                                                            << "file" << 0700 << false << "";
+    QTest::newRow("a journal in a state folder others may write in")
+        << "state"
+        << "self"
+        << "file" << 0777 << false << "";
+    QTest::newRow("the player's journal beside a hard link")
+        << "beside"
+        << "self"
+        << "hard link" << 0700 << false << " has other names";
+    QTest::newRow("the player's journal in the state folder, a hard link")
+        << "state"
+        << "self"
+        << "hard link" << 0700 << false << " has other names";
+    QTest::newRow("the player's journal beside a symbolic link")
+        << "beside"
+        << "self"
+        << "symbolic link" << 0700 << false << " is a link";
+}
+
+// A journal is put back only into a file that has passed the checks of the
+// history itself, from a journal of the player's own in a place only the
+// player can change: no file outside the folder is touched, whatever is
+// planted there.
+void TestTextFile::journalPutBackOnlyAfterTheChecks() {
+    QFETCH(QString, where);
+    QFETCH(QString, owner);
+    QFETCH(QString, history);
+    QFETCH(int, stateMode);
+    QFETCH(bool, putBack);
+    QFETCH(QString, refusal);
+    if (::geteuid() != 0)
+        TARVELO_SKIP("a journal of a second user and a sticky folder need root to set up");
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(Native(dir.path()).c_str(), 0755), 0);
+    const QString shared = dir.filePath("shared");
+    QVERIFY(QDir(dir.path()).mkdir("shared"));
+    QCOMPARE(::chmod(Native(shared).c_str(), 01777), 0);
+    const QString path = shared + "/" + HistoryName;
+    const QString notes = dir.filePath("notes.txt");
+    const QByteArray content = QByteArray("the player's own notes, line 1\n").repeated(6);
+    QVERIFY(Put(notes, content));
+    if (history == "file")
+        QVERIFY(Put(path, OldHistory));
+    else if (history == "hard link")
+        QCOMPARE(::link(Native(notes).c_str(), Native(path).c_str()), 0);
+    else
+        QCOMPARE(::symlink(Native(notes).c_str(), Native(path).c_str()), 0);
+    struct stat st;
+    QCOMPARE(::stat(Native(path).c_str(), &st), 0);
+
+    const QByteArray planted = "planted 9:0 text\r\n";
+    const QString state = StateBase + "/journals";
+    QVERIFY(QDir().mkpath(state + "/tarvelo"));
+    const QString journal = where == "beside" ? shared + "/." + HistoryName + ".journal"
+                                              : state + "/tarvelo/" + QString::number(st.st_dev) +
+                                                    "-" + QString::number(st.st_ino) + ".journal";
+    QVERIFY(Put(journal, JournalOf(planted)));
+    const uid_t uid = owner == "self" ? 0 : Nobody;
+    QCOMPARE(::chown(Native(journal).c_str(), uid, uid), 0);
+    QCOMPARE(::chmod(Native(state + "/tarvelo").c_str(), static_cast<mode_t>(stateMode)), 0);
+    QCOMPARE(::chmod(Native(state).c_str(), 0700), 0);
+    const QByteArray historyBefore = Bytes(path);
+
+    ::setenv("XDG_STATE_HOME", Native(state).c_str(), 1);
+    QString text;
+    QByteArrayList lines;
+    try {
+        lines = ReadAllLines(Native(path));
+    } catch (const EInOutError& e) {
+        text = e.what();
+    }
+    UseStateHome(StateBase);
+
+    QCOMPARE(Bytes(notes), content);
+    if (!refusal.isEmpty()) {
+        QVERIFY2(text.contains(refusal), qPrintable(text));
+        QVERIFY(QFile::exists(journal));
+        return;
+    }
+    QCOMPARE(text, QString());
+    QCOMPARE(lines, putBack ? QByteArrayList{"planted 9:0 text"} : QByteArrayList{"1 2:0 2"});
+    QCOMPARE(Bytes(path), putBack ? planted : historyBefore);
+    QCOMPARE(QFile::exists(journal), !putBack);
 }
 
 void TestTextFile::missingFileIsCreatedOnClose() {
@@ -863,7 +978,7 @@ void TestTextFile::unwritableTarget() {
 
     const std::string opened = Native(viaLink ? folder + "/link" : path);
     const std::string nativeFolder = Native(folder);
-    const int status = RunUnprivileged([&] {
+    const int status = AsPlayer([&] {
         if (::access(nativeFolder.c_str(), X_OK) != 0)
             return ChildCannotReach;
         return ErrorCodeOf([&] { RewriteWith(opened, {"A 1:2 B"}); });
@@ -944,7 +1059,7 @@ void TestTextFile::rewriteKeepsTheFile() {
 
     const std::string native = Native(path);
     const int status =
-        RunUnprivileged([&] { return ErrorCodeOf([&] { RewriteWith(native, {"A 1:2 B"}); }); });
+        AsPlayer([&] { return ErrorCodeOf([&] { RewriteWith(native, {"A 1:2 B"}); }); });
     if (status == ChildCannotDrop)
         TARVELO_SKIP("cannot switch to uid/gid 65534 (nobody)");
 
@@ -962,7 +1077,7 @@ void TestTextFile::rewriteKeepsTheFile() {
     QCOMPARE(Entries(folder), entries);
 }
 
-void TestTextFile::strayTemporaryFileIsRemoved_data() {
+void TestTextFile::strayTemporaryFileIsLeftAlone_data() {
     QTest::addColumn<QString>("stray");
     QTest::addColumn<bool>("hardLink");
 
@@ -970,13 +1085,14 @@ void TestTextFile::strayTemporaryFileIsRemoved_data() {
     QTest::newRow("file, in-place rewrite") << "file" << true;
     QTest::newRow("link to the history") << "link" << false;
     QTest::newRow("link, in-place rewrite") << "link" << true;
-    // Cannot be removed; the file is rewritten in place.
     QTest::newRow("folder") << "folder" << false;
+    QTest::newRow("FIFO") << "FIFO" << false;
 }
 
-// A temporary file left by a killed write goes with the next write; a link
-// in its place is removed, not followed.
-void TestTextFile::strayTemporaryFileIsRemoved() {
+// What stands under the name an older version gave its temporary file, as
+// someone may put there, is not the write's: it stays as it was, and the
+// write replaces the history all the same.
+void TestTextFile::strayTemporaryFileIsLeftAlone() {
     QFETCH(QString, stray);
     QFETCH(bool, hardLink);
     QTemporaryDir dir;
@@ -989,21 +1105,32 @@ void TestTextFile::strayTemporaryFileIsRemoved() {
         QVERIFY(Put(temp, "half a histo"));
     else if (stray == "link")
         QCOMPARE(::symlink(HistoryName, Native(temp).c_str()), 0);
+    else if (stray == "FIFO")
+        QCOMPARE(::mkfifo(Native(temp).c_str(), 0600), 0);
     else
         QVERIFY(QDir(dir.path()).mkdir(QFileInfo(temp).fileName()));
-    QStringList expected = Entries(dir.path());
-    if (stray != "folder")
-        expected.removeOne(QFileInfo(temp).fileName());
+    const QStringList expected = Entries(dir.path());
+    struct stat before;
+    QCOMPARE(::stat(Native(path).c_str(), &before), 0);
 
     RewriteWith(Native(path), {"A 1:2 B"});
 
     QCOMPARE(Bytes(path), QByteArray("A 1:2 B\r\n"));
     QCOMPARE(Entries(dir.path()), expected);
+    if (stray == "file")
+        QCOMPARE(Bytes(temp), QByteArray("half a histo"));
+    if (stray == "link")
+        QCOMPARE(LinkValue(temp), QByteArray(HistoryName));
+    struct stat after;
+    QCOMPARE(::stat(Native(path).c_str(), &after), 0);
+    QCOMPARE(after.st_ino == before.st_ino, hardLink);
 }
 
 // Killed at any moment of a write, the game leaves the old or the new
-// content and at most the one temporary file, which the next write removes.
-void TestTextFile::killsLeaveAtMostOneStray() {
+// content, and each kill at most one temporary file: only one killed between
+// giving the complete new content its temporary name and the rename. No
+// later write removes what it did not make.
+void TestTextFile::killsLeaveAtMostOneStrayEach() {
     QTemporaryDir dir;
     const QString path = dir.filePath(HistoryName);
     const std::string native = Native(path);
@@ -1012,6 +1139,7 @@ void TestTextFile::killsLeaveAtMostOneStray() {
     second.replace('1', 'x');
     QVERIFY(Put(path, first));
     int strays = 0;
+    const QRegularExpression strayName("^\\.Historiazapasov\\.txt\\.[0-9a-f]{12}\\.tmp$");
     for (int kill = 0; kill < 150; ++kill) {
         std::fflush(nullptr);
         const pid_t pid = ::fork();
@@ -1034,13 +1162,17 @@ void TestTextFile::killsLeaveAtMostOneStray() {
         QCOMPARE(::waitpid(pid, &status, 0), pid);
         const QByteArray now = Bytes(path);
         QVERIFY2(now == first || now == second, "the history is neither the old nor the new one");
-        const QStringList entries = Entries(dir.path());
-        QVERIFY2(entries.size() <= 2, qPrintable(entries.join(", ")));
-        strays += entries.size() - 1;
+        QStringList entries = Entries(dir.path());
+        entries.removeOne(HistoryName);
+        for (const QString& name : entries)
+            QVERIFY2(strayName.match(name).hasMatch(), qPrintable(name));
+        QVERIFY2(entries.size() <= strays + 1, qPrintable(entries.join(", ")));
+        strays = static_cast<int>(entries.size());
     }
-    qInfo("%d of 150 kills left the temporary file", strays);
+    qInfo("%d of 150 kills left a temporary file", strays);
+    QStringList before = Entries(dir.path());
     RewriteWith(native, {"A 1:2 B"});
-    QCOMPARE(Entries(dir.path()), QStringList{HistoryName});
+    QCOMPARE(Entries(dir.path()), before);
 }
 
 void TestTextFile::nameTooLongForATemporaryFile_data() {
@@ -1049,7 +1181,7 @@ void TestTextFile::nameTooLongForATemporaryFile_data() {
     QTest::newRow("new file") << false;
 }
 
-// A name of 252 bytes is allowed, its temporary name of 257 is not: the file
+// A name of 252 bytes is allowed, its temporary name of 270 is not: the file
 // is written all the same.
 void TestTextFile::nameTooLongForATemporaryFile() {
     QFETCH(bool, exists);

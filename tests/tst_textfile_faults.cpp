@@ -1,9 +1,13 @@
 // Every call of the C library that the history cycle makes (reading the old
-// lines, rewriting the file) is made to fail in turn, each occurrence of it,
-// with each of EIO, ENOSPC and EINTR. Whatever fails, the file holds either
-// its old content byte for byte or the complete new one, a failure that
-// leaves the old content is reported as an I/O error, an interrupted call is
-// simply made again, and no temporary file is left behind.
+// lines, locking the folder, rewriting the file) is made to fail in turn,
+// each occurrence of it, with each of EIO, ENOSPC and EINTR, or the process
+// is killed there. Whatever fails, the file holds either its old content
+// byte for byte or the complete new one (after a kill, once the next opening
+// has put back what a journal holds), a failure that leaves the old content
+// is reported as an I/O error, an interrupted call is simply made again, and
+// no temporary file or journal is left behind. That holds in place too where
+// the journal cannot be written beside the history (a read-only folder, a
+// full disk, its name taken): it goes to the player's state folder.
 
 #include "childprocess.h"
 #include "faultinjection.h"
@@ -28,12 +32,16 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+// The fixed name of an older version's temporary file, which is no longer
+// the game's to remove.
 const char* const StrayName = ".Historiazapasov.txt.tmp";
+const char* const JournalName = ".Historiazapasov.txt.journal";
 
 QByteArray Lines(const QByteArray& tag, int count) {
     QByteArray bytes;
@@ -82,6 +90,8 @@ QString PowerCutProblem(const FaultInjection::TEntry* log, int size) {
     enum class TRole { Other, Target, Temp, Journal, Folder };
     const auto roleOf = [](const FaultInjection::TEntry& entry) {
         const QString path = QString::fromUtf8(entry.Path);
+        if ((entry.Flags & O_TMPFILE) == O_TMPFILE)
+            return TRole::Temp;
         if (entry.Flags & O_DIRECTORY)
             return TRole::Folder;
         if (path.endsWith(".tmp"))
@@ -119,9 +129,14 @@ QString PowerCutProblem(const FaultInjection::TEntry* log, int size) {
         if (call == "open") {
             const TRole role = roleOf(entry);
             open[static_cast<int>(entry.Result)] = role;
+            // A journal made afresh, perhaps in the state folder after one
+            // beside the history failed and was removed.
             if (role == TRole::Journal && (entry.Flags & O_CREAT)) {
                 journalMade = true;
+                journalDirty = false;
+                journalSynced = false;
                 journalEntrySynced = false;
+                journalRemoved = false;
             }
         } else if (call == "close") {
             open.erase(entry.Fd);
@@ -186,13 +201,22 @@ QString PowerCutProblem(const FaultInjection::TEntry* log, int size) {
 // call that can fail.
 QStringList OperationsOf(const QString& call) {
     static const std::map<QString, QStringList> operations = {
-        {"open", {"opening", "creating"}}, {"read", {"reading"}},
-        {"pread", {"reading", "copying"}}, {"write", {"writing"}},
-        {"pwrite", {"writing"}},           {"fsync", {"syncing"}},
-        {"fstat", {"reading the status"}}, {"stat", {"reading the status"}},
-        {"lstat", {"looking up"}},         {"readlink", {"reading the link"}},
-        {"rename", {"renaming"}},          {"close", {"closing"}},
+        {"open", {"opening", "creating"}},
+        {"read", {"reading"}},
+        {"pread", {"reading", "copying"}},
+        {"write", {"writing"}},
+        {"pwrite", {"writing"}},
+        {"fsync", {"syncing"}},
+        {"fstat", {"reading the status", "looking up"}},
+        {"stat", {"reading the status"}},
+        {"lstat", {"looking up"}},
+        {"readlink", {"reading the link"}},
+        {"rename", {"renaming"}},
+        {"close", {"closing"}},
         {"ftruncate", {"cutting"}},
+        {"openat", {"opening", "creating", "looking up"}},
+        {"flock", {"locking"}},
+        {"linkat", {"naming"}},
     };
     const auto found = operations.find(call);
     return found == operations.end() ? QStringList() : found->second;
@@ -214,6 +238,8 @@ private slots:
         Report = static_cast<TReport*>(::mmap(nullptr, sizeof(TReport), PROT_READ | PROT_WRITE,
                                               MAP_SHARED | MAP_ANONYMOUS, -1, 0));
         QVERIFY(Report != MAP_FAILED);
+        QVERIFY(StateBase.isValid());
+        QCOMPARE(::chmod(Native(StateBase.path()).c_str(), 01777), 0);
     }
     void cleanupTestCase() {
         qInfo("%d failure points exercised in all", Total);
@@ -241,8 +267,11 @@ private slots:
         QTest::newRow("in place, hard link, new content longer")
             << "self" << 0644 << "self" << 0755 << "hardlink" << 2;
         QTest::newRow("in place, read-only folder") << "self" << 0644 << "self" << 0555 << "" << 12;
+        QTest::newRow("in place, full disk") << "self" << 0644 << "self" << 0755 << "full" << 12;
         QTest::newRow("in place, other's file in a sticky folder")
             << "other" << 0666 << "other" << 01777 << "" << 12;
+        QTest::newRow("in place, sticky folder, journal's name taken by a FIFO")
+            << "other" << 0666 << "other" << 01777 << "journal fifo" << 12;
     }
 
     void everyCallFails() {
@@ -255,6 +284,8 @@ private slots:
         const bool root = ::geteuid() == 0;
         if (!root && (fileOwner == "other" || folderOwner == "other"))
             TARVELO_SKIP("files of two users need root to set up");
+        if (!root && extra == "full")
+            TARVELO_SKIP("a full disk needs root to mount a small tmpfs");
 
         const QByteArray old = Lines("old", oldLines);
         const std::string newLine = "Winner_of_the_match 340:20 Second_player";
@@ -268,10 +299,24 @@ private slots:
         int run = 0;
         QString folder;
         QString target;
+        // The small file systems of "full", each mounted on its run's folder.
+        struct TMounts {
+            std::vector<std::string> Points;
+            ~TMounts() {
+                for (const std::string& point : Points)
+                    ::umount2(point.c_str(), MNT_DETACH);
+            }
+        } mounts;
         const auto setUp = [&]() -> std::string {
             folder = base.filePath(QString("run%1").arg(run++));
             if (!QDir(base.path()).mkdir(QFileInfo(folder).fileName()))
                 return {};
+            if (extra == "full") {
+                if (::mount("tmpfs", Native(folder).c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                            "size=16k,mode=0755") != 0)
+                    return {};
+                mounts.Points.push_back(Native(folder));
+            }
             QString opened = folder + "/" + HistoryName;
             target = opened;
             if (extra == "symlink") {
@@ -286,13 +331,28 @@ private slots:
                 return {};
             if (extra == "stray" && !Put(folder + "/" + StrayName, "half a his"))
                 return {};
+            if (extra == "journal fifo" &&
+                ::mkfifo(Native(folder + "/" + JournalName).c_str(), 0644) != 0)
+                return {};
+            if (extra == "full") {
+                // No room for a second copy, nor for a journal beside it.
+                QFile filler(folder + "/filler");
+                if (!filler.open(QIODevice::WriteOnly))
+                    return {};
+                const QByteArray block(512, 'f');
+                while (filler.write(block) == block.size() && filler.flush()) {
+                }
+            }
             if (root) {
                 const uid_t fileUid = fileOwner == "self" ? Nobody : 0;
                 const uid_t folderUid = folderOwner == "self" ? Nobody : 0;
                 const QStringList names = Entries(folder);
-                for (const QString& name : names)
-                    if (::lchown(Native(folder + "/" + name).c_str(), fileUid, fileUid) != 0)
+                for (const QString& name : names) {
+                    // The name of the journal is the other user's.
+                    const uid_t uid = name == JournalName ? 0 : fileUid;
+                    if (::lchown(Native(folder + "/" + name).c_str(), uid, uid) != 0)
                         return {};
+                }
                 if (::chown(Native(folder).c_str(), folderUid, folderUid) != 0)
                     return {};
             }
@@ -315,6 +375,7 @@ private slots:
         // child's exit status: 0, the I/O error's code or a Child* status.
         const auto attempt = [&](const std::string& path, int call, int occurrence, int error) {
             return RunUnprivileged([&] {
+                UseStateHome(StateBase.path());
                 FaultInjection::Arm(call, occurrence, error);
                 int code = 0;
                 Report->Text[0] = '\0';
@@ -350,19 +411,17 @@ private slots:
         QCOMPARE(Bytes(target), expected);
         const FaultInjection::TCounts counts = Report->Counts;
         const bool inPlace = snapshot().Info.st_ino == before.Info.st_ino;
-        QCOMPARE(inPlace, extra == "hardlink" || folderMode == 0555 || fileOwner == "other");
+        QCOMPARE(inPlace, extra == "hardlink" || extra == "full" || folderMode == 0555 ||
+                              fileOwner == "other");
         restoreFolder();
         // The order of the writes, as a power cut at any call would find it:
         // the new data synced before the rename, the folder after it; in
         // place, the journal synced before the first write over the history
-        // and removed only once the history is synced. Where nothing can be
-        // written beside the file (a read-only folder) there is no such
-        // order to be had.
+        // (beside it or in the state folder) and removed only once the
+        // history is synced.
         const QString problem = PowerCutProblem(Report->Log, Report->LogSize);
-        if (folderMode == 0555)
-            QVERIFY2(!problem.isEmpty(), "a read-only folder that a power cut cannot harm?");
-        else
-            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(Journals(), QStringList());
 
         int points = 0;
         QStringList calls;
@@ -372,10 +431,6 @@ private slots:
             for (int occurrence = 1; occurrence <= counts[call]; ++occurrence) {
                 for (int error : {EIO, ENOSPC, EINTR, FaultInjection::Kill}) {
                     const bool kill = error == FaultInjection::Kill;
-                    // Where nothing beside the file can be written there is
-                    // no journal, and a kill amid the rewrite leaves a mix.
-                    if (kill && folderMode == 0555)
-                        continue;
                     const QString point =
                         QString("%1 #%2 %3")
                             .arg(FaultInjection::Name(call))
@@ -395,6 +450,7 @@ private slots:
                             killed == FaultInjection::KilledStatus,
                             qPrintable(point + ": not killed, killed " + QString::number(killed)));
                         const int reopened = RunUnprivileged([&] {
+                            UseStateHome(StateBase.path());
                             try {
                                 TTextFile file(path);
                                 file.Reset();
@@ -411,8 +467,11 @@ private slots:
                         ++points;
                         QVERIFY2(after.Content == start.Content || after.Content == expected,
                                  qPrintable(point + ": the file is mangled"));
-                        QVERIFY2(!after.Entries.contains(".Historiazapasov.txt.journal"),
+                        QVERIFY2(start.Entries.contains(JournalName) ||
+                                     !after.Entries.contains(JournalName),
                                  qPrintable(point + ": the journal is left"));
+                        QVERIFY2(Journals().isEmpty(),
+                                 qPrintable(point + ": a journal is left in the state folder"));
                         continue;
                     }
                     const int code = attempt(path, call, occurrence, error);
@@ -448,11 +507,15 @@ private slots:
                     if (error == EINTR)
                         QVERIFY2(isNew && code == 0,
                                  qPrintable(point + ": an interrupted call is not made again"));
-                    QStringList entries = start.Entries;
-                    if (extra == "stray" && (code == 0 || !after.Entries.contains(StrayName)))
-                        entries.removeOne(StrayName);
-                    QVERIFY2(after.Entries == entries,
+                    // Nothing is left, and nothing is taken away: a stray
+                    // temporary file of someone else's stays as it was.
+                    QVERIFY2(after.Entries == start.Entries,
                              qPrintable(point + ": folder holds " + after.Entries.join(", ")));
+                    if (extra == "stray")
+                        QVERIFY2(Bytes(folder + "/" + StrayName) == "half a his",
+                                 qPrintable(point + ": the stray file changed"));
+                    QVERIFY2(Journals().isEmpty(),
+                             qPrintable(point + ": a journal is left in the state folder"));
                     QVERIFY2(after.Info.st_uid == start.Info.st_uid &&
                                  after.Info.st_gid == start.Info.st_gid &&
                                  after.Info.st_mode == start.Info.st_mode &&
@@ -473,8 +536,20 @@ private slots:
     }
 
 private:
+    // The journals in the state folders of both users.
+    QStringList Journals() const {
+        QStringList found;
+        for (const QString& user :
+             QDir(StateBase.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            for (const QString& name : QDir(StateBase.filePath(user + "/tarvelo"))
+                                           .entryList({"*.journal"}, QDir::Files | QDir::System))
+                found << user + "/tarvelo/" + name;
+        return found;
+    }
+
     TReport* Report = nullptr;
     int Total = 0;
+    QTemporaryDir StateBase;
 };
 
 TARVELO_GUILESS_TEST_MAIN(TestTextFileFaults)

@@ -1,5 +1,7 @@
 #include "history/history.h"
 
+#include "toolkit/fileio.h"
+#include "toolkit/folderlock.h"
 #include "toolkit/sysutils.h"
 #include "toolkit/textfile.h"
 
@@ -23,6 +25,12 @@ void AddToHistory(const std::string& fileName, const std::string& line) {
     // stays open until the new content is in place, so that no line of
     // the player's is cut to what the history window shows.
     TTextFile F(fileName);
+    // A missing history stops the write here, before anything is made.
+    F.Reset(TTextFile::MaxCopyBytes);
+    // Another instance ending a match at the same time writes before or
+    // after this one, never between its reading and its writing; the file
+    // is opened again under the lock, as the other may have replaced it.
+    const TFolderLock lock(FileIo::DirName(fileName));
     F.Reset(TTextFile::MaxCopyBytes);
     std::vector<TTextFile::TLine> kept;
     bool cut = false;

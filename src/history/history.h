@@ -24,7 +24,9 @@ std::string HistoryLine(const std::string& name1, const std::string& points1,
 // Puts the line at the top of the history file `fileName`, keeping at most
 // the file's first nine earlier lines below it. The file is read first and
 // must exist; every failure throws EInOutError, and a failure before the
-// write leaves the file as it was.
+// write leaves the file as it was. The reading and the writing hold the lock
+// of the file's folder (TFolderLock), so that two instances ending matches
+// at once both keep their lines.
 void AddToHistory(const std::string& fileName, const std::string& line);
 
 // A history line split into the window's three columns: the text before

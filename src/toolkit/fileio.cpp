@@ -58,7 +58,8 @@ void Fail(int code, const std::string& operation, int err) {
 
 void FailDurability(const std::string& operation, int err) {
     throw ENotDurable(DiskWriteError,
-                      ErrorText(DiskWriteError, operation, err) + "; the new content is in place");
+                      ErrorText(DiskWriteError, operation, err) +
+                          "; the new content is in place but may not have reached the disk");
 }
 
 std::string Quoted(const std::string& path) {

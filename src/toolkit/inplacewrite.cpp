@@ -1,5 +1,6 @@
 #include "toolkit/inplacewrite.h"
 
+#include "toolkit/statefolder.h"
 #include "toolkit/sysutils.h"
 
 #include <algorithm>
@@ -91,7 +92,11 @@ int SaveJournal(int fd, std::uint64_t size, const std::string& journal, std::uin
          Retry([&] { return ::fsync(out); }) == 0 && SyncFolderOf(journal).empty();
     if (!ok) {
         ::close(out);
-        Retry([&] { return ::unlink(journal.c_str()); });
+        // Once more where the first attempt failed: an incomplete journal
+        // left behind would only be removed at the next opening.
+        for (int attempt = 0; attempt < 2; ++attempt)
+            if (Retry([&] { return ::unlink(journal.c_str()); }) == 0 || errno == ENOENT)
+                break;
         return -1;
     }
     return out;
@@ -154,6 +159,11 @@ std::string JournalPathOf(const std::string& path) {
     return (dir == "/" ? "" : dir) + "/." + BaseName(path) + ".journal";
 }
 
+std::string StateJournalName(const struct stat& st) {
+    return std::to_string(static_cast<unsigned long long>(st.st_dev)) + "-" +
+           std::to_string(static_cast<unsigned long long>(st.st_ino)) + ".journal";
+}
+
 bool RewriteInPlace(int fd, const std::string& path, const TContent& content, bool canRestore) {
     struct stat st;
     if (Retry([&] { return ::fstat(fd, &st); }) != 0) {
@@ -162,7 +172,6 @@ bool RewriteInPlace(int fd, const std::string& path, const TContent& content, bo
     }
     const auto oldSize = static_cast<std::uint64_t>(st.st_size);
     const std::uint64_t newSize = SizeOf(content);
-    const std::string journalPath = JournalPathOf(path);
     // The descriptor through which the content copies ranges of this very
     // file, if it does: those bytes are being written over.
     int self = -1;
@@ -171,7 +180,17 @@ bool RewriteInPlace(int fd, const std::string& path, const TContent& content, bo
             self = piece.Source;
 
     std::uint64_t header = 0;
-    const int journal = canRestore ? SaveJournal(fd, oldSize, journalPath, header) : -1;
+    std::string journalPath = JournalPathOf(path);
+    int journal = canRestore ? SaveJournal(fd, oldSize, journalPath, header) : -1;
+    if (canRestore && journal < 0) {
+        // Nothing can be written beside the file, or the journal's name is
+        // someone else's: the player's own folder keeps it instead.
+        const std::string state = StateFolder(true);
+        if (!state.empty()) {
+            journalPath = state + "/" + StateJournalName(st);
+            journal = SaveJournal(fd, oldSize, journalPath, header);
+        }
+    }
     if (journal >= 0) {
         // The content's ranges of the file itself are read from the journal:
         // the file's own bytes are being written over.
@@ -190,18 +209,29 @@ bool RewriteInPlace(int fd, const std::string& path, const TContent& content, bo
             ::close(journal);
             Fail(DiskWriteError, operation + Quoted(path), failure.Error);
         }
-        const bool synced = Retry([&] { return ::fsync(fd); }) == 0;
-        const int err = errno;
+        if (Retry([&] { return ::fsync(fd); }) != 0) {
+            // The new content may not be on disk, the old one is, in the
+            // journal: it goes back, and the journal only once that is
+            // synced. Where even that fails, the journal stays for the next
+            // opening.
+            const int err = errno;
+            const bool restored = Restore(fd, journal, header, oldSize);
+            ::close(journal);
+            if (restored && RemoveJournal(journalPath).empty())
+                Fail(DiskWriteError, "syncing " + Quoted(path) + ", whose old content is back",
+                     err);
+            Fail(DiskWriteError,
+                 "syncing " + Quoted(path) +
+                     "; the new content may not have reached the disk, and the journal " +
+                     Quoted(journalPath) + " puts the old one back at the next opening",
+                 err);
+        }
         ::close(journal);
-        // Only once the new content is on disk may the old one go. Where the
-        // sync failed, the new content is still the file's as far as anyone
-        // reading it can tell, and is reported so: a journal left would take
-        // it back at the next opening.
+        // Only once the new content is on disk may the old one go.
         const std::string failed = RemoveJournal(journalPath);
         if (!failed.empty())
             FailDurability(failed, errno);
-        errno = err;
-        return synced;
+        return true;
     }
 
     // No journal: the ranges of the file itself, and the old bytes the new
@@ -256,8 +286,10 @@ bool RewriteInPlace(int fd, const std::string& path, const TContent& content, bo
     return Retry([&] { return ::fsync(fd); }) == 0;
 }
 
-void ReplayJournal(const std::string& path) {
-    const std::string journalPath = JournalPathOf(path);
+namespace {
+
+// Puts back the journal at `journalPath` into `fd`, as ReplayJournal does.
+void ReplayOne(int fd, const std::string& path, const std::string& journalPath) {
     const int journal = Open(journalPath, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (journal < 0) {
         const int err = errno;
@@ -272,9 +304,10 @@ void ReplayJournal(const std::string& path) {
     std::uint64_t header = 0;
     struct stat st;
     const bool regular = Retry([&] { return ::fstat(journal, &st); }) == 0 && S_ISREG(st.st_mode);
-    // Only a journal of the player's own is put back: in a folder others may
-    // write in, one of theirs would put their text into the player's file.
-    if (regular && st.st_uid != ::geteuid()) {
+    // Only a journal of the player's own, under this name alone, is put
+    // back: in a folder others may write in, one of theirs would put their
+    // text into the player's file.
+    if (regular && (st.st_uid != ::geteuid() || st.st_nlink != 1)) {
         ::close(journal);
         return;
     }
@@ -285,21 +318,54 @@ void ReplayJournal(const std::string& path) {
             Fail(DiskWriteError, failed + ", an incomplete journal", errno);
         return;
     }
-    const int fd = Open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        const int err = errno;
-        ::close(journal);
-        Fail(OpenErrorCode(err, TOpenFor::Writing),
-             "opening " + Quoted(path) + " to put its old content back", err);
-    }
     const bool restored = Restore(fd, journal, header, oldSize);
     const int err = errno;
-    ::close(fd);
     ::close(journal);
     if (!restored)
         Fail(DiskWriteError,
-             "putting the old content of " + Quoted(path) + " back from its journal", err);
+             "putting the old content of " + Quoted(path) + " back from its journal " +
+                 Quoted(journalPath),
+             err);
     const std::string failed = RemoveJournal(journalPath);
     if (!failed.empty())
-        Fail(DiskWriteError, failed + ", the old content being back", errno);
+        Fail(DiskWriteError, failed + ", the old content of " + Quoted(path) + " being back",
+             errno);
+}
+
+// Whether something is at the path, a link included.
+bool Exists(const std::string& path) {
+    struct stat st;
+    return Retry([&] { return ::lstat(path.c_str(), &st); }) == 0;
+}
+
+// The journal of the open file in the state folder, from the environment
+// alone; empty where there is no place for one.
+std::string StateJournalOf(int fd, const std::string& path) {
+    const std::string state = StateFolderPath();
+    if (state.empty())
+        return {};
+    struct stat st;
+    if (Retry([&] { return ::fstat(fd, &st); }) != 0) {
+        const int err = errno;
+        Fail(DiskReadError, "reading the status of " + Quoted(path), err);
+    }
+    return state + "/" + StateJournalName(st);
+}
+
+} // namespace
+
+bool JournalPending(int fd, const std::string& path) {
+    if (Exists(JournalPathOf(path)))
+        return true;
+    const std::string state = StateJournalOf(fd, path);
+    return !state.empty() && Exists(state);
+}
+
+void ReplayJournal(int fd, const std::string& path) {
+    ReplayOne(fd, path, JournalPathOf(path));
+    const std::string state = StateJournalOf(fd, path);
+    // A journal in a state folder that others could change is not the
+    // player's to trust.
+    if (!state.empty() && Exists(state) && !StateFolder(false).empty())
+        ReplayOne(fd, path, state);
 }

@@ -1,12 +1,14 @@
 #include "toolkit/textfile.h"
 
 #include "toolkit/fileio.h"
+#include "toolkit/folderlock.h"
 #include "toolkit/inplacewrite.h"
 #include "toolkit/sysutils.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -123,13 +125,14 @@ void TTextFile::TakeFrom(TTextFile& other) noexcept {
     Replacement = std::move(other.Replacement);
     CanRestore = std::exchange(other.CanRestore, false);
     CreatedTarget = std::exchange(other.CreatedTarget, false);
+    Lock = std::move(other.Lock);
 }
 
 void TTextFile::Reset(std::uint64_t readLimit) {
     if (IsOpen())
         Close();
-    const bool trusted = FolderIsPlayers(DirName(FilePath));
-    ReplayJournal(trusted ? ResolveLinks(FilePath) : FilePath);
+    const std::string dir = DirName(FilePath);
+    const bool trusted = FolderIsPlayers(dir);
     // Without O_NONBLOCK, opening a FIFO would wait for a writer.
     const int fd =
         Open(FilePath, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (trusted ? 0 : O_NOFOLLOW));
@@ -139,8 +142,8 @@ void TTextFile::Reset(std::uint64_t readLimit) {
             FailNotRegular(FilePath);
         if (err == ELOOP && !trusted)
             FailPlanted(FilePath, " is a link");
-        struct stat dir;
-        if (err == ENOENT && Retry([&] { return ::stat(DirName(FilePath).c_str(), &dir); }) != 0)
+        struct stat folder;
+        if (err == ENOENT && Retry([&] { return ::stat(dir.c_str(), &folder); }) != 0)
             Fail(PathNotFound, "opening " + Quoted(FilePath) + " for reading", err);
         // A missing file's text is the runtime's own, as it stands.
         if (err == ENOENT)
@@ -162,6 +165,20 @@ void TTextFile::Reset(std::uint64_t readLimit) {
         ::close(fd);
         FailPlanted(FilePath, " has other names");
     }
+    // A journal that an interrupted in-place rewrite left is put back only
+    // now that the file has passed the checks of a file to be written, and
+    // under the folder's lock, so that another instance's live journal is
+    // never taken for a crash's.
+    try {
+        const std::string target = trusted ? ResolveLinks(FilePath) : FilePath;
+        if (JournalPending(fd, target)) {
+            TFolderLock lock(dir);
+            PutBackJournal(target, st);
+        }
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
     Fd = fd;
     Mode = TMode::Input;
     Buffer.clear();
@@ -171,6 +188,33 @@ void TTextFile::Reset(std::uint64_t readLimit) {
     BytesRead = 0;
     AtEnd = false;
     SkipLf = false;
+}
+
+void TTextFile::PutBackJournal(const std::string& target, const struct stat& checked) {
+    const int fd = Open(target, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int err = errno;
+        Fail(OpenErrorCode(err, TOpenFor::Writing),
+             "opening " + Quoted(target) + " to put its old content back", err);
+    }
+    struct stat st;
+    if (Retry([&] { return ::fstat(fd, &st); }) != 0) {
+        const int err = errno;
+        ::close(fd);
+        Fail(DiskReadError, "reading the status of " + Quoted(target), err);
+    }
+    if (st.st_dev != checked.st_dev || st.st_ino != checked.st_ino) {
+        ::close(fd);
+        Fail(AccessDenied, "putting the old content of " + Quoted(target) +
+                               " back: the file changed while it was opened");
+    }
+    try {
+        ReplayJournal(fd, target);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
 }
 
 void TTextFile::RequireInput() const {
@@ -285,12 +329,14 @@ void TTextFile::Rewrite() {
     if (IsOpen())
         Close();
 
-    const bool trusted = FolderIsPlayers(DirName(FilePath));
+    const std::string dir = DirName(FilePath);
+    const bool trusted = FolderIsPlayers(dir);
     const std::string target = trusted ? ResolveLinks(FilePath) : FilePath;
-    ReplayJournal(target);
     const std::string base = BaseName(target);
     if (base.empty() || base == "." || base == "..")
         Fail(target.empty() ? FileNotFound : AccessDenied);
+    // One writer at a time, from the journal's replay to the end of Close.
+    auto lock = std::make_unique<TFolderLock>(dir);
 
     // The file itself must be writable, as for a plain rewrite. Opened for
     // reading too where allowed, so that an in-place rewrite can put the old
@@ -328,7 +374,17 @@ void TTextFile::Rewrite() {
     Content.clear();
     TargetPath = target;
     CanRestore = readable;
+    Lock = std::move(lock);
     try {
+        if (fd >= 0) {
+            // What an interrupted rewrite left comes back before anything
+            // else is done to the file.
+            ReplayJournal(fd, target);
+            if (Retry([&] { return ::fstat(fd, &old); }) != 0) {
+                const int err = errno;
+                Fail(DiskWriteError, "reading the status of " + Quoted(target), err);
+            }
+        }
         Replacement.Prepare(target, fd >= 0 ? &old : nullptr);
     } catch (...) {
         Release();
@@ -373,12 +429,14 @@ void TTextFile::Close() {
             throw;
         }
         if (replaced) {
-            const std::string dir = DirName(TargetPath);
-            // Nothing was written through the old file's descriptor.
+            const std::string target = TargetPath;
+            // Nothing was written through the old file's descriptor. The
+            // lock goes once the rename is synced.
+            std::unique_ptr<TFolderLock> lock = std::move(Lock);
             Release();
             // A failure is reported even though the new content is already
             // in place.
-            SyncFolder(dir, TargetPath);
+            SyncFolder(DirName(target), target);
             return;
         }
     }
@@ -408,9 +466,6 @@ void TTextFile::CommitInPlace() {
     if (!closed && err == 0)
         err = errno;
     CreatedTarget = false;
-    // A temporary file that an interrupted replace left behind.
-    const std::string stray = Replacement.TempPath();
-    Retry([&] { return ::unlink(stray.c_str()); });
     const std::string target = TargetPath;
     Release();
     if (!synced || !closed)
@@ -447,4 +502,5 @@ void TTextFile::Release() noexcept {
     TargetPath.clear();
     CanRestore = false;
     CreatedTarget = false;
+    Lock.reset();
 }

@@ -6,10 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 struct stat;
+class TFolderLock;
 
 // A line-oriented text file bound to one path, used the way a Pascal text
 // file variable is: Reset or Rewrite opens it, ReadLn/WriteLn move whole
@@ -31,14 +33,19 @@ struct stat;
 //
 // Rewrite keeps the old content until the new one is complete. Where it can
 // without changing what the file is (its owner, group, permissions and hard
-// links), the new content goes to a temporary file beside the target, named
-// ".<name>.tmp", which replaces the target once complete and on disk. Where
-// it cannot (a read-only folder, a file of another owner, a hard-linked file,
-// a temporary name that cannot be made, no room for a second copy), the file
-// is rewritten in place, every write checked, and on a failure the old bytes
-// are put back. So Rewrite refuses nothing that a plain truncate-and-write
-// would have done. A temporary file left behind by a killed program is
-// removed by the next successful write.
+// links), the new content goes to a temporary file beside the target, made
+// afresh under a name no one can guess (TReplacement), which replaces the
+// target once complete and on disk. Where it cannot (a read-only folder, a
+// file of another owner, a hard-linked file, a temporary name too long, no
+// room for a second copy), the file is rewritten in place, kept safe by a
+// rollback journal beside it or in the player's state folder, every write
+// checked, and on a failure the old bytes are put back. So Rewrite refuses
+// nothing that a plain truncate-and-write would have done. No file that the
+// write did not make is ever removed.
+//
+// A writer holds the lock of the file's folder (TFolderLock) from Rewrite to
+// Close, and a journal is put back only under it, once the file has passed
+// the checks of a file to be written.
 class TTextFile {
 public:
     static constexpr std::size_t MaxLineLength = 4096;
@@ -69,8 +76,9 @@ public:
     // Opens an existing file for reading; never creates one. An open file is
     // closed first, as by Close. No more than `readLimit` bytes of it are
     // read (MaxReadBytes, or MaxCopyBytes for copying lines). A rollback
-    // journal that an interrupted in-place rewrite left beside the file is
-    // put back first.
+    // journal of the player's that an interrupted in-place rewrite left
+    // (beside the file or in the state folder) is put back first, under the
+    // folder's lock, into a file that passed the checks.
     void Reset(std::uint64_t readLimit = MaxReadBytes);
     // True when no further line can be read. A terminator at the very end of
     // the file does not start another, empty line.
@@ -88,11 +96,10 @@ public:
     // was.
     bool CutShort() const { return LimitReached; }
 
-    // Opens for writing with the content replaced on Close. A file that
-    // exists must itself be writable. A symbolic link keeps pointing at its
-    // target, which receives the new content. A missing file is created on
-    // Close with the permissions a new file gets. An open file is closed
-    // first, as by Close.
+    // Opens for writing with the content replaced on Close, taking the
+    // folder's lock until then. A file that exists must itself be writable. A symbolic link keeps
+    // pointing at its target, which receives the new content. A missing file is created on Close
+    // with the permissions a new file gets. An open file is closed first, as by Close.
     void Rewrite();
     // Appends the line and CR LF; the content is written by Close.
     void WriteLn(std::string_view line);
@@ -103,9 +110,11 @@ public:
 
     // Ends reading, or commits what was written. If the new content cannot
     // be stored completely, the target keeps its old content. A failure to
-    // sync the folder after the replace (or the file after an in-place
-    // rewrite) is still reported (101), though the complete new content is
-    // then in place. The file is no longer open afterwards either way.
+    // sync the folder after the replace is still reported (ENotDurable, 101),
+    // though the complete new content is then in place; one to sync the file
+    // after an in-place rewrite puts the old content back from the journal.
+    // The file is no longer open afterwards either way, and the lock is let
+    // go.
     void Close();
 
     bool IsOpen() const { return Mode != TMode::Closed; }
@@ -119,6 +128,9 @@ private:
     void RequireInput() const;
     void RequireOutput() const;
     void CommitInPlace();
+    // Puts back a journal into the file at `target`, which must still be
+    // the file whose status `checked` is.
+    static void PutBackJournal(const std::string& target, const struct stat& checked);
     // Removes a target the in-place rewrite created, then releases.
     void AbandonOutput() noexcept;
     void TakeFrom(TTextFile& other) noexcept;
@@ -151,4 +163,6 @@ private:
     bool CanRestore = false;
     // Output: the target was created by the in-place rewrite of a new file.
     bool CreatedTarget = false;
+    // Output: the lock of the file's folder, held from Rewrite to Close.
+    std::unique_ptr<TFolderLock> Lock;
 };
