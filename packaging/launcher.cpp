@@ -7,9 +7,16 @@
 // makes the folder, the empty history and the links. When the folder cannot
 // be prepared, the player is told why in a window, not only on stderr.
 //
+// The data folder's path is walked from the root one component at a time,
+// every folder and every link on it checked, and the game then runs in the
+// folder that was checked, from its descriptor: a link changed after the
+// check changes nothing.
+//
 // It uses the C library alone and no exceptions, so that it loads nothing
 // but the C library and costs a fraction of a millisecond.
 #include "launcherpaths.h"
+
+#include "../src/toolkit/pathwalk.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -82,6 +89,9 @@ constexpr const char* OthersWrite = QT_TRANSLATE_NOOP(
 constexpr const char* LinkElsewhere = QT_TRANSLATE_NOOP(
     "Launcher", "jeho priečinok s údajmi nie je bezpečný na zápis\n%1\n\n"
                 "%2: je to odkaz na iný priečinok, ktorého súbory by hra menila.");
+constexpr const char* ForeignLink = QT_TRANSLATE_NOOP(
+    "Launcher", "jeho priečinok s údajmi nie je bezpečný na zápis\n%1\n\n"
+                "%2: je to odkaz iného používateľa, ktorý ho môže kedykoľvek presmerovať inam.");
 
 // The text with its arguments in place of %1 to %9, each once; cut to the
 // size of the buffer.
@@ -174,103 +184,56 @@ void FindData() {
         Fail(QT_TRANSLATE_NOOP("Launcher", "cesta k jeho priečinku s údajmi je príliš dlhá."));
 }
 
-// Whether only the player, or the system, can change a folder's entries:
-// owned by the player or by root, and writable by no one else unless sticky
-// (where each can remove only their own entries). As OpenSSH asks of ~/.ssh.
-// Returns null, or why the folder is not safe (one of the reasons above).
-const char* Unsafe(const struct stat& status) {
-    if (!S_ISDIR(status.st_mode))
-        return NotAFolder;
-    if (status.st_uid != ::getuid() && status.st_uid != 0)
-        return OtherOwner;
-    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (status.st_mode & S_ISVTX) == 0)
-        return OthersWrite;
-    return nullptr;
-}
-
 [[noreturn]] void Untrusted(const char* path, const char* why) {
     Fail(why, Data, path);
 }
 
-// Refuses a data folder that someone else could change under the game: the
-// folder itself must be the player's, not a link to somewhere else, and each
-// folder above it, as it resolves, must be the player's or the system's.
-// Only what exists is checked; MakeData checks again after making it.
-void CheckData() {
-    TPath path{};
-    std::strcpy(path.Text, Data);
-    struct stat status {};
-    if (::lstat(Data, &status) == 0) {
-        if (S_ISLNK(status.st_mode))
-            Untrusted(Data, LinkElsewhere);
-        if (const char* why = Unsafe(status))
-            Untrusted(Data, why);
-    } else if (errno != ENOENT) {
-        Unprepared(CannotLookAtFolder, Data, errno);
+// Opens the data folder, making it and the folders above it that are
+// missing, each 0700 whatever the umask. The path is walked from the root,
+// one component at a time, before anything is made in it: every folder on
+// it must be the player's or root's and writable by no one else unless
+// sticky (as OpenSSH asks of ~/.ssh), every link on it the player's or
+// root's, and the data folder itself no link at all. Otherwise another user
+// could make the game write into the player's files, or run it in theirs.
+int OpenData() {
+    PathWalk::TOptions options;
+    options.Player = ::getuid();
+    options.Make = true;
+    const PathWalk::TResult walk = PathWalk::Walk(Data, options);
+    switch (walk.Problem) {
+    case PathWalk::None:
+        return walk.Fd;
+    case PathWalk::CannotLook:
+        Unprepared(CannotLookAtFolder, walk.Where, walk.Error);
+    case PathWalk::CannotMake:
+        Unprepared(CannotMakeFolder, walk.Where, walk.Error);
+    case PathWalk::NotAFolder:
+        Untrusted(walk.Where, NotAFolder);
+    case PathWalk::OtherOwner:
+        Untrusted(walk.Where, OtherOwner);
+    case PathWalk::OthersWrite:
+        Untrusted(walk.Where, OthersWrite);
+    case PathWalk::ForeignLink:
+        Untrusted(walk.Where, ForeignLink);
+    case PathWalk::LinkAtEnd:
+        Untrusted(walk.Where, LinkElsewhere);
+    case PathWalk::TooLong:
+        break;
     }
-    // The deepest folder above the data folder that exists, links resolved,
-    // and every folder above that.
-    char* slash = std::strrchr(path.Text, '/');
-    for (;;) {
-        if (slash == path.Text) {
-            std::strcpy(path.Text, "/");
-            break;
-        }
-        *slash = '\0';
-        if (::stat(path.Text, &status) == 0)
-            break;
-        if (errno != ENOENT)
-            Unprepared(CannotLookAtFolder, path.Text, errno);
-        slash = std::strrchr(path.Text, '/');
-    }
-    char resolved[PATH_MAX];
-    if (!::realpath(path.Text, resolved))
-        Unprepared(CannotLookAtFolder, path.Text, errno);
-    for (char* end = resolved + std::strlen(resolved);;) {
-        if (::stat(resolved[0] ? resolved : "/", &status) != 0)
-            Unprepared(CannotLookAtFolder, resolved[0] ? resolved : "/", errno);
-        if (const char* why = Unsafe(status))
-            Untrusted(resolved[0] ? resolved : "/", why);
-        if (end == resolved)
-            break;
-        end = std::strrchr(resolved, '/');
-        *end = '\0';
-    }
-}
-
-// Makes the data folder and the folders above it that are missing.
-void MakeData() {
-    struct stat status {};
-    if (::stat(Data, &status) == 0 && S_ISDIR(status.st_mode))
-        return;
-    TPath path{};
-    std::strcpy(path.Text, Data);
-    for (char* slash = std::strchr(path.Text + 1, '/');; slash = std::strchr(slash + 1, '/')) {
-        if (slash)
-            *slash = '\0';
-        if (::mkdir(path.Text, 0777) != 0 && errno != EEXIST)
-            Unprepared(CannotMakeFolder, path.Text, errno);
-        if (!slash)
-            break;
-        *slash = '/';
-    }
-    if (::stat(Data, &status) != 0)
-        Unprepared(CannotMakeFolder, Data, errno);
-    if (!S_ISDIR(status.st_mode))
-        Unprepared(CannotMakeFolder, Data, ENOTDIR);
-    CheckData();
+    Fail(QT_TRANSLATE_NOOP("Launcher", "cesta k jeho priečinku s údajmi je príliš dlhá."));
 }
 
 // The game records matches only into an existing history file; an empty one
 // is made the first time, and one that is there is never touched.
+// Names in the data folder are relative: the launcher works in it by then.
 void MakeHistory() {
-    const TPath history = Join(Data, "Historiazapasov.txt");
+    constexpr const char* Name = "Historiazapasov.txt";
     struct stat status {};
-    if (::lstat(history.Text, &status) == 0)
+    if (::lstat(Name, &status) == 0)
         return;
-    const int file = ::open(history.Text, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int file = ::open(Name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (file < 0)
-        Unprepared(CannotMakeHistory, history.Text, errno);
+        Unprepared(CannotMakeHistory, Join(Data, Name).Text, errno);
     ::close(file);
 }
 
@@ -301,24 +264,27 @@ void LinkPictures() {
     const TPath pictures = Join(Here, TARVELO_LAUNCHER_PICTURE_DIR);
     char installed[PATH_MAX] = "";
     for (const char* picture : Pictures) {
-        const TPath entry = Join(Data, picture);
+        // The entry in the data folder, the working directory by now, and
+        // its whole path for the texts.
+        const char* entry = picture;
+        const TPath shown = Join(Data, picture);
         const TPath source = Join(pictures.Text, picture);
-        if (SameFile(entry.Text, source.Text))
+        if (SameFile(entry, source.Text))
             continue;
         if (!installed[0] && !::realpath(pictures.Text, installed))
             Unprepared(CannotFindPictures, pictures.Text, errno);
         const TPath target = Join(installed, picture);
         struct stat status {};
-        if (::lstat(entry.Text, &status) == 0 && !MadeHere(entry.Text, picture))
+        if (::lstat(entry, &status) == 0 && !MadeHere(entry, picture))
             Fail(QT_TRANSLATE_NOOP("Launcher",
                                    "jeho priečinok s údajmi obsahuje váš súbor tam, kde hra "
                                    "uchováva svoj obrázok\n%1\n\n"
                                    "Presuňte ho inam a spustite hru znova."),
-                 entry.Text);
-        if (::unlink(entry.Text) != 0 && errno != ENOENT)
-            Unprepared(CannotRemoveOld, entry.Text, errno);
-        if (::symlink(target.Text, entry.Text) != 0)
-            Unprepared(CannotLinkPicture, entry.Text, errno);
+                 shown.Text);
+        if (::unlink(entry) != 0 && errno != ENOENT)
+            Unprepared(CannotRemoveOld, shown.Text, errno);
+        if (::symlink(target.Text, entry) != 0)
+            Unprepared(CannotLinkPicture, shown.Text, errno);
     }
 }
 
@@ -331,12 +297,14 @@ int main(int, char** argv) {
     if (::access(game.Text, X_OK) != 0)
         Fail(QT_TRANSLATE_NOOP("Launcher", "chýba jeho program %1."), game.Text);
     FindData();
-    CheckData();
-    MakeData();
+    // From here on the launcher, and then the game, work in the folder that
+    // was checked.
+    const int data = OpenData();
+    if (::fchdir(data) != 0)
+        Unprepared(CannotEnterFolder, Data, errno);
+    ::close(data);
     MakeHistory();
     LinkPictures();
-    if (::chdir(Data) != 0)
-        Unprepared(CannotEnterFolder, Data, errno);
     argv[0] = const_cast<char*>(game.Text);
     ::execv(game.Text, argv);
     Fail(QT_TRANSLATE_NOOP("Launcher", "jeho program %1 sa nedá spustiť: %2"), game.Text,

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The build tree's launcher prepares a data folder and becomes the game: an
 # existing history is kept byte for byte, a missing one is made empty, and
-# every picture is linked. The game is stopped as soon as it has started.
+# every picture is linked; under any umask the folders it makes are 0700.
+# The game is stopped as soon as it has started.
 # Usage: launcher.sh <launcher> <picture>...
 set -eu
 launcher=$1
@@ -12,7 +13,7 @@ trap 'rm -rf "$data"' EXIT
 # Starts the launcher with $data as the data home and waits until it has
 # become the game, which it does only once the folder is prepared.
 start() {
-    XDG_DATA_HOME=$data QT_QPA_PLATFORM=offscreen "$launcher" >"$data/out" 2>&1 &
+    XDG_DATA_HOME=${1:-$data} QT_QPA_PLATFORM=offscreen "$launcher" >"$data/out" 2>&1 &
     pid=$!
     tries=0
     until readlink "/proc/$pid/exe" 2>/dev/null | grep -q '/tarvelo$'; do
@@ -47,6 +48,23 @@ fi
 for picture in "$@"; do
     if [ ! -L "$data/tarvelo/$picture" ] || [ ! -f "$data/tarvelo/$picture" ]; then
         echo "the launcher did not link $picture" >&2
+        exit 1
+    fi
+done
+# A first start under each umask makes every missing folder on the way, and
+# only private ones, and starts the game.
+for mask in 000 002 022 077; do
+    home=$data/umask$mask
+    (umask $mask && start "$home/deep/share")
+    for folder in "$home" "$home/deep" "$home/deep/share" "$home/deep/share/tarvelo"; do
+        mode=$(stat -c %a "$folder")
+        if [ "$mode" != 700 ]; then
+            echo "with umask $mask the launcher made $folder with mode $mode" >&2
+            exit 1
+        fi
+    done
+    if [ ! -f "$home/deep/share/tarvelo/Historiazapasov.txt" ]; then
+        echo "with umask $mask the launcher made no history" >&2
         exit 1
     fi
 done

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The launcher and a second local user: a data folder that another user can
-# change, a data folder that is a link into the player's files, and the
+# change, a data folder that is a link into the player's files, a link of the
+# other user's above the data folder (flipped between the player's folder and
+# the other's while the launcher starts, a few hundred times), and the
 # player's own files where the game keeps its pictures. Each time the
 # launcher starts nothing, says why, and every file outside the data folder
 # stays byte for byte as it was.
@@ -87,6 +89,52 @@ mkdir -p "$home/.local/share"
 ln -s "$home/Pictures" "$home/.local/share/tarvelo"
 expect_refusal "data folder a link into the player's files" "je to odkaz na iný priečinok"
 rm "$home/.local/share/tarvelo"
+
+# A link of the other user's in a sticky folder, as /tmp is, standing for
+# XDG_DATA_HOME: the launcher refuses it wherever it points, even while the
+# other user flips it between the player's own share folder and a folder of
+# theirs, and never makes its folder or starts the game in theirs.
+sticky=$work/sticky
+mkdir -m 1777 "$sticky"
+chmod 1777 "$sticky"
+mkdir -m 755 "$sticky/theirs"
+chown "$other:" "$sticky/theirs"
+setpriv --reuid="$other" --regid="$other" --clear-groups \
+    ln -s "$home/.local/share" "$sticky/link"
+export XDG_DATA_HOME=$sticky/link
+expect_refusal "another user's link above the data folder" "je to odkaz iného používateľa"
+setpriv --reuid="$other" --regid="$other" --clear-groups bash -c '
+    while :; do
+        ln -sfn "$1" "$3.new" && mv -T "$3.new" "$3"
+        ln -sfn "$2" "$3.new" && mv -T "$3.new" "$3"
+    done' flipper "$home/.local/share" "$sticky/theirs" "$sticky/link" &
+flipper=$!
+ran=0
+for round in $(seq 300); do
+    set +e
+    output=$(timeout 20 "$launcher" 2>&1)
+    status=$?
+    set -e
+    if [ "$status" != 1 ] || ! grep -q "je to odkaz iného používateľa" <<<"$output"; then
+        ran=$((ran + 1))
+        [ "$ran" = 1 ] && echo "FAIL: round $round of the flipped link: status $status, said: $output"
+    fi
+done
+kill "$flipper"
+wait "$flipper" 2>/dev/null || true
+if [ "$ran" != 0 ]; then
+    echo "FAIL: $ran of 300 starts through the flipped link were not refused"
+    failures=$((failures + 1))
+elif [ -n "$(ls -A "$sticky/theirs")" ]; then
+    echo "FAIL: the launcher made something in the other user's folder: $(ls -A "$sticky/theirs")"
+    failures=$((failures + 1))
+elif [ "$(snapshot)" != "$before" ]; then
+    echo "FAIL: the flipped link: the player's files changed"
+    failures=$((failures + 1))
+else
+    echo "ok: 300 starts through another user's link flipped all the while"
+fi
+unset XDG_DATA_HOME
 
 # The player's own files where the game keeps its pictures' links.
 mkdir -m 755 "$home/.local/share/tarvelo"

@@ -151,6 +151,16 @@ Presuňte ho inam a spustite hru znova.</source>
 
 Move it elsewhere and start the game again.</translation>
     </message>
+    <message>
+        <source>jeho priečinok s údajmi nie je bezpečný na zápis
+%1
+
+%2: je to odkaz iného používateľa, ktorý ho môže kedykoľvek presmerovať inam.</source>
+        <translation>its data folder is not safe to write in
+%1
+
+%2: it is a link of another user, who can point it elsewhere at any time.</translation>
+    </message>
 </context>
 <context>
     <name>TAccessibility</name>
