@@ -61,3 +61,14 @@ else()
     message(STATUS "fuzz_textfile skipped: needs Clang with -fsanitize=fuzzer "
                    "(compiler is ${CMAKE_CXX_COMPILER_ID})")
 endif()
+
+# Reading picture files (toolkit/picturefile.*): run-length encoded BMPs.
+add_executable(tst_picturefile ${CMAKE_CURRENT_LIST_DIR}/tst_picturefile.cpp)
+target_link_libraries(tst_picturefile PRIVATE tarvelo_toolkit Qt6::Test)
+set_target_properties(tst_picturefile PROPERTIES AUTOMOC ON)
+if(TARGET tarvelo_warnings)
+    target_link_libraries(tst_picturefile PRIVATE tarvelo_warnings)
+endif()
+add_test(NAME tst_picturefile COMMAND tst_picturefile)
+set_tests_properties(tst_picturefile PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
+                     SKIP_RETURN_CODE 77)

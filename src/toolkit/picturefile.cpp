@@ -30,6 +30,58 @@ std::uint64_t Magnitude(std::uint32_t field) {
     return static_cast<std::uint64_t>(value < 0 ? -value : value);
 }
 
+// Whether the run-length encoded pixels of a BMP file (8 or 4 bits a pixel)
+// at `offset` reach every row the header declares, within its width and
+// height, up to the end-of-picture mark, in as many bytes as the header's
+// image size says (give or take the padding to a word). The BMP reader fills
+// whatever the runs do not reach with black and reports success.
+bool RleIsComplete(QFile& file, std::uint64_t offset, std::uint64_t width, std::uint64_t height,
+                   std::uint64_t bits, std::uint64_t imageSize) {
+    const auto size = static_cast<std::uint64_t>(file.size());
+    if (offset > size || !file.seek(static_cast<qint64>(offset)))
+        return false;
+    const QByteArray data = file.read(static_cast<qint64>(size - offset));
+    const auto byte = [&](std::uint64_t at) {
+        return static_cast<std::uint8_t>(data[qsizetype(at)]);
+    };
+    const auto length = static_cast<std::uint64_t>(data.size());
+    std::uint64_t at = 0;
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    for (;;) {
+        if (at + 2 > length)
+            return false;
+        const std::uint8_t count = byte(at);
+        const std::uint8_t value = byte(at + 1);
+        at += 2;
+        if (count > 0) {
+            x += count;
+        } else if (value == 0) {
+            x = 0;
+            ++y;
+        } else if (value == 1) {
+            break;
+        } else if (value == 2) {
+            if (at + 2 > length)
+                return false;
+            x += byte(at);
+            y += byte(at + 1);
+            at += 2;
+        } else {
+            const std::uint64_t bytes = bits == 8 ? value : (value + 1u) / 2;
+            at += (bytes + 1) / 2 * 2;
+            if (at > length)
+                return false;
+            x += value;
+        }
+        if (x > width || y > height || (y == height && x > 0))
+            return false;
+    }
+    // The last row ends with the end-of-picture mark or with its own end.
+    const std::uint64_t rows = x > 0 ? y + 1 : y;
+    return rows >= height && (imageSize == 0 || (at <= imageSize && imageSize <= at + 3));
+}
+
 // Whether a BMP file holds all the pixel rows its header declares. The BMP
 // reader fills the rows a short file lacks with black and reports success.
 bool BmpIsComplete(QFile& file) {
@@ -58,12 +110,11 @@ bool BmpIsComplete(QFile& file) {
         compression = Little(header, 30, 4);
         imageSize = Little(header, 34, 4);
     }
-    // Run-length encoded rows have no fixed size; the header's image size
-    // stands for them.
-    const bool encoded = compression == 1 || compression == 2;
+    // Run-length encoded rows have no fixed size: their runs are walked.
+    if ((compression == 1 && bits == 8) || (compression == 2 && bits == 4))
+        return RleIsComplete(file, offset, width, height, bits, imageSize);
     const std::uint64_t rowBytes = (width * bits + 31) / 32 * 4;
-    const std::uint64_t pixels = encoded ? imageSize : rowBytes * height;
-    return offset + pixels <= static_cast<std::uint64_t>(file.size());
+    return offset + rowBytes * height <= static_cast<std::uint64_t>(file.size());
 }
 
 // A picture at most this many times as wide and as high as the size it is
