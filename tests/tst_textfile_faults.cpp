@@ -500,6 +500,13 @@ private slots:
                             qPrintable(point + ": the text says " + text));
                         QVERIFY2(Report->NotDurable == isNew,
                                  qPrintable(point + ": in place or not, the text says " + text));
+                        // It names the file or folder it is about: one in
+                        // the history's folder or the state folder, never an
+                        // empty name.
+                        QVERIFY2((text.contains("\"" + folder) ||
+                                  text.contains("\"" + StateBase.path())) &&
+                                     !text.contains("\"\""),
+                                 qPrintable(point + ": the text names no file: " + text));
                         // A failure to write is never called a read error.
                         QVERIFY2(code != 100 || text.contains("reading"),
                                  qPrintable(point + ": a read error from writing: " + text));
