@@ -202,6 +202,80 @@ private slots:
         }
     }
 
+    // At any ratio a paint shows, pixel for pixel, what the canvas drawn at
+    // that ratio as a bitmap shows, texts included: in the whole canvas, in
+    // the parts that drawings changed painted over what the last paint left,
+    // and in any part cut through pictures and texts.
+    void paintedAtARatioAsDrawnThere() {
+        TGameDir dir;
+        const TPicture background("pozadie.png");
+        const TPicture strip("kamene.bmp");
+        std::uint32_t state = 11;
+        const auto below = [&state](int n) {
+            state = state * 1103515245u + 12345u;
+            return static_cast<int>((state >> 16) % static_cast<std::uint32_t>(n));
+        };
+        const auto plain = [](QImage image) {
+            image.setDevicePixelRatio(1);
+            return image.convertToFormat(QImage::Format_RGB32);
+        };
+        for (const qreal ratio : {1.5, 2.0, 3.0}) {
+            QRegion changed;
+            TCanvas canvas([&changed](const QRect& rect) { changed += rect; });
+            canvas.EnsureSize(QSize(640, 479));
+            canvas.Draw(0, 0, background);
+            QImage shown(TPicture::DeviceRect(QRect(0, 0, 640, 479), ratio).size(),
+                         QImage::Format_RGB32);
+            shown.setDevicePixelRatio(ratio);
+            shown.fill(Qt::black);
+            const auto paint = [&](QImage& onto, const QRegion& region) {
+                QPainter painter(&onto);
+                canvas.Paint(painter, region, ratio);
+            };
+            paint(shown, QRegion(0, 0, 640, 479));
+            QCOMPARE(plain(shown), plain(canvas.DeviceImage(ratio)));
+            for (int step = 0; step < 60; ++step) {
+                changed = QRegion();
+                const QPoint at(below(620) - 10, below(460) - 10);
+                switch (below(4)) {
+                case 0:
+                    canvas.Draw(at.x(), at.y(), strip.Copy(QRect(50 * below(7), 0, 50, 59)));
+                    break;
+                case 1: // the background again over a cell, as a move's step draws it
+                    canvas.DrawPart(0, 0, background,
+                                    QRect(at, QSize(1 + below(60), 1 + below(60))));
+                    break;
+                case 2:
+                    canvas.BrushColor = QColor(below(256), below(256), below(256));
+                    canvas.FillRect(QRect(at, QSize(1 + below(40), 1 + below(40))));
+                    break;
+                case 3:
+                    canvas.BrushColor = QColor(252, 213, 180);
+                    canvas.FontColor = below(2) == 0 ? Qt::black : Qt::red;
+                    canvas.TextOut(at.x(), at.y(), below(2) == 0 ? "Anna 320:10" : "Hráč1");
+                    break;
+                }
+                // What changed, with the device pixels its edges round to.
+                QRegion wider;
+                for (const QRect& rect : changed)
+                    wider += rect.adjusted(-1, -1, 1, 1);
+                paint(shown, wider);
+                QCOMPARE(plain(shown), plain(canvas.DeviceImage(ratio)));
+                // Any part, cutting through what it holds.
+                const QRect part(below(600), below(440), 1 + below(200), 1 + below(100));
+                QImage alone(shown.size(), QImage::Format_RGB32);
+                alone.setDevicePixelRatio(ratio);
+                alone.fill(Qt::black);
+                paint(alone, QRegion(part));
+                const QRect inside = TPicture::DeviceRect(part, ratio).adjusted(1, 1, -1, -1) &
+                                     QRect(QPoint(), alone.size());
+                if (!inside.isEmpty())
+                    QCOMPARE(plain(alone).copy(inside),
+                             plain(canvas.DeviceImage(ratio)).copy(inside));
+            }
+        }
+    }
+
     // The board drawn again and again, a few cells changing each time, is
     // the generator's drawing at every ratio: the canvas's memory of
     // drawings for another ratio never gives way to an enlarged snapshot.

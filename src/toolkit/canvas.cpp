@@ -3,12 +3,19 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <QtMath>
+
 #include <algorithm>
+#include <cmath>
 
 namespace {
 bool IsOne(qreal ratio) {
     return qFuzzyCompare(ratio, 1.0);
 }
+
+// How far, in pixels, the letters of a text can stand out of the rectangle
+// its font's metrics give it.
+constexpr int LetterMargin = 4;
 } // namespace
 
 void TCanvas::EnsureSize(QSize size) {
@@ -136,7 +143,26 @@ const QImage& TCanvas::DeviceImage(qreal ratio) {
 void TCanvas::Paint(QPainter& painter, const QRegion& region, qreal ratio) {
     if (Extent.isEmpty())
         return;
-    if (!IsOne(ratio)) {
+    // The drawings that still show, each only where it reaches the part
+    // asked for: a few cells of the board rather than the whole window, and
+    // no bitmap of the canvas kept beside the pictures it is drawn from.
+    const bool whole = qFuzzyCompare(ratio, std::round(ratio));
+    if (whole) {
+        Device = QImage();
+        DeviceRatio = 1;
+    }
+    if (IsOne(ratio)) {
+        for (const QRect& rect : region)
+            for (const TDrawing& drawing : Drawings)
+                if (const QRect part = Reach(drawing) & rect; !part.isEmpty())
+                    Perform(painter, 1, drawing, part);
+        return;
+    }
+    // At a fractional ratio a drawing's edges and letters fall between
+    // device pixels, where a painter of the screen's transformation may
+    // round them otherwise than one of the canvas's own: the canvas is drawn
+    // as a bitmap at that ratio and painted from it.
+    if (!whole) {
         const QImage& shown = DeviceImage(ratio);
         painter.save();
         painter.setClipRegion(region);
@@ -145,15 +171,28 @@ void TCanvas::Paint(QPainter& painter, const QRegion& region, qreal ratio) {
         painter.restore();
         return;
     }
-    // At one pixel per pixel the drawings that still show, each only where
-    // it reaches the part asked for: a few cells of the board rather than
-    // the whole window.
-    Device = QImage();
-    DeviceRatio = 1;
-    for (const QRect& rect : region)
+    // At a whole ratio in device pixels, as DeviceImage draws them: each
+    // part painted in its own clip, a device pixel wider than it, since its
+    // edges round to device pixels Qt may count in, with every drawing that
+    // reaches it, letters that stand out of their text's rectangle included.
+    // A device pixel that two parts share is painted twice alike, from the
+    // bottom of what shows there up.
+    painter.save();
+    painter.setClipRegion(region);
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    const QRect canvas = TPicture::DeviceRect(QRect(QPoint(0, 0), Extent), ratio);
+    const int margin = qCeil(LetterMargin * ratio);
+    for (const QRect& asked : region) {
+        const QRect device = TPicture::DeviceRect(asked, ratio).adjusted(-1, -1, 1, 1) & canvas;
+        painter.save();
+        painter.setClipRect(device, Qt::IntersectClip);
+        const QRect reached = device.adjusted(-margin, -margin, margin, margin);
         for (const TDrawing& drawing : Drawings)
-            if (const QRect part = Reach(drawing) & rect; !part.isEmpty())
-                Perform(painter, 1, drawing, part);
+            if (TPicture::DeviceRect(Reach(drawing), ratio).intersects(reached))
+                Perform(painter, ratio, drawing, device, true);
+        painter.restore();
+    }
+    painter.restore();
 }
 
 void TCanvas::Redraw(qreal ratio) {
@@ -165,7 +204,8 @@ void TCanvas::Redraw(qreal ratio) {
         Perform(painter, ratio, drawing, Device.rect());
 }
 
-void TCanvas::Perform(QPainter& painter, qreal ratio, const TDrawing& drawing, const QRect& clip) {
+void TCanvas::Perform(QPainter& painter, qreal ratio, const TDrawing& drawing, const QRect& clip,
+                      bool clipped) {
     switch (drawing.Kind) {
     case TDrawing::TKind::Picture: {
         const TPicture& picture = drawing.Picture;
@@ -187,14 +227,16 @@ void TCanvas::Perform(QPainter& painter, qreal ratio, const TDrawing& drawing, c
     case TDrawing::TKind::Text: {
         const QRect whole = TPicture::DeviceRect(drawing.Rect, ratio);
         const QRect extent = whole & clip;
-        if (extent.isEmpty())
+        if (extent.isEmpty() && !clipped)
             return;
         painter.save();
         // The text keeps to its own rectangle; only a part asked for needs
-        // a clip of its own.
-        if (extent != whole)
-            painter.setClipRect(extent);
-        painter.fillRect(extent, drawing.Brush);
+        // a clip of its own. Within the painter's clip its letters reach
+        // as far as they do when the text is drawn whole.
+        if (extent != whole && !clipped)
+            painter.setClipRect(extent, Qt::IntersectClip);
+        if (!extent.isEmpty())
+            painter.fillRect(extent, drawing.Brush);
         painter.scale(ratio, ratio);
         painter.setFont(drawing.Text->Font);
         painter.setPen(drawing.Text->Pen);

@@ -22,10 +22,12 @@ class QPainter;
 // its own at one pixel per pixel: it remembers the drawings that still show
 // (a drawing covered whole by a later opaque one is forgotten) and paints
 // them straight from their pictures, so a picture drawn over the whole
-// canvas is not held a second time. For a screen of another device-pixel
-// ratio it keeps a bitmap at that ratio, on which every drawing lands at the
-// screen's resolution, drawn again from the drawings when the ratio changes
-// (a window moved to another screen).
+// canvas is not held a second time. On a screen of two or three device
+// pixels per pixel it paints them the same way at the screen's resolution,
+// each picture from its pixels for that ratio; at a fractional ratio it
+// keeps a bitmap at that ratio, on which every drawing lands at the screen's
+// resolution, drawn again from the drawings when the ratio changes (a window
+// moved to another screen).
 class TCanvas {
 public:
     // `changed` is told the part of the canvas that a drawing changed.
@@ -58,9 +60,9 @@ public:
     // since its own last drawing.
     std::uint64_t Serial() const { return DrawCount; }
     // How many drawings the canvas remembers. Past MaxRemembered the canvas
-    // as it stands at one pixel per pixel takes their place, which another
-    // ratio can only enlarge; a drawing that covers the whole canvas forgets
-    // them all.
+    // as it stands at one pixel per pixel takes their place, which a ratio
+    // above 1 can only enlarge; a drawing that covers the whole canvas
+    // forgets them all (the game's canvases never come near it).
     std::size_t Remembered() const { return Drawings.size(); }
     static constexpr std::size_t MaxRemembered = 512;
 
@@ -69,8 +71,10 @@ public:
     // The canvas as a bitmap, one pixel per pixel of the control (null
     // before EnsureSize), drawn for the asking.
     QImage Image() const;
-    // The canvas at `ratio` (not 1) device pixels per pixel, drawn again
-    // from the drawings when the ratio is not the one of the last call.
+    // The canvas at `ratio` (not 1) device pixels per pixel, as Paint shows
+    // it: drawn from the drawings when asked for at another ratio than the
+    // last time, and kept, with the drawings that follow, until a paint at
+    // a whole ratio.
     const QImage& DeviceImage(qreal ratio);
     // Paints the canvas's part `region` with `painter`, whose device shows
     // it at `ratio` device pixels per pixel with the canvas at (0, 0).
@@ -105,8 +109,11 @@ private:
     // Tells `Changed` the part a drawing changed, unless within an update.
     void Report(const QRect& rect);
     // Carries out one drawing with a painter at `ratio` device pixels per
-    // pixel and no transformation, within `clip` (device pixels).
-    static void Perform(QPainter& painter, qreal ratio, const TDrawing& drawing, const QRect& clip);
+    // pixel and no transformation, within `clip` (device pixels); where the
+    // painter is `clipped` to the part being painted, a text's letters reach
+    // as far as they do when it is drawn whole.
+    static void Perform(QPainter& painter, qreal ratio, const TDrawing& drawing, const QRect& clip,
+                        bool clipped = false);
     void Redraw(qreal ratio);
 
     QSize Extent;

@@ -19,6 +19,19 @@ constexpr int MaxScale = 3;
 // Device sizes kept of one picture drawn down: at a fractional ratio the
 // cells of a row or a column round to at most two sizes.
 constexpr std::size_t ResampledKept = 4;
+
+// The part `rect` of `whole` as an image that shares its pixels (a stone of
+// the strip holds no copy of its own); the whole stays alive with it. A part
+// that reaches outside the whole is a copy, filled as QImage::copy fills it.
+QImage PartOf(const QImage& whole, const QRect& rect) {
+    if (!whole.rect().contains(rect) || whole.depth() != 32)
+        return whole.copy(rect);
+    auto* kept = new QImage(whole);
+    const uchar* first = kept->constBits() + rect.y() * kept->bytesPerLine() + rect.x() * 4;
+    return QImage(
+        first, rect.width(), rect.height(), kept->bytesPerLine(), kept->format(),
+        [](void* image) { delete static_cast<QImage*>(image); }, kept);
+}
 } // namespace
 
 // The pictures of one file at each scale, each read when first needed.
@@ -122,7 +135,7 @@ TPicture TPicture::Copy(const QRect& rect) const {
     part.Cache = std::make_shared<TCache>();
     // Pixels already decoded are cut now; the others when first drawn.
     if (Cache && !Cache->Scaled[1].isNull())
-        part.Cache->Scaled[1] = Cache->Scaled[1].copy(rect);
+        part.Cache->Scaled[1] = PartOf(Cache->Scaled[1], rect);
     return part;
 }
 
@@ -169,7 +182,7 @@ const QImage& TPicture::Scaled(int scale) const {
         } else if (Part == QRect(QPoint(0, 0), Source->BaseSize)) {
             scaled = *whole;
         } else {
-            scaled = whole->copy(QRect(Part.topLeft() * scale, Part.size() * scale));
+            scaled = PartOf(*whole, QRect(Part.topLeft() * scale, Part.size() * scale));
         }
     }
     return scaled;
