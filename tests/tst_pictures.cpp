@@ -4,6 +4,7 @@
 #include "toolkit/picturefile.h"
 #include "toolkit/picturesahead.h"
 #include "toolkit/sysutils.h"
+#include "toolkit/tpicture.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -50,6 +51,18 @@ QString LoadResult(const QString& name) {
 QString HeaderResult(const QString& name) {
     try {
         ReadPictureHeader(name);
+    } catch (const EFOpenError& e) {
+        return QString("open error: ") + e.what();
+    } catch (const EInvalidGraphic& e) {
+        return QString("invalid: ") + e.what();
+    }
+    return "loaded";
+}
+
+// The exception's type and text of a kept picture's Get, or "loaded".
+QString KeptResult(TKeptPictures& kept, const QString& name) {
+    try {
+        kept.Get(name);
     } catch (const EFOpenError& e) {
         return QString("open error: ") + e.what();
     } catch (const EInvalidGraphic& e) {
@@ -291,6 +304,73 @@ private slots:
         QCOMPARE(HeaderResult("zapasy.png").section(':', 0, 0), result.section(':', 0, 0));
         QVERIFY2(HeaderResult("zapasy.png").contains("\"zapasy.png\""),
                  qPrintable(HeaderResult("zapasy.png")));
+    }
+
+    // A kept picture (the arrows) is decoded once; it is read again only when
+    // its file has changed, and then as the file is, with its errors.
+    void keptPicturesAreReadAgainOnlyWhenChanged() {
+        TGameDir dir;
+        const QByteArray blue = dir.Read("sipkamodry.png");
+        const QImage bluePixels = LoadPicture("sipkamodry.png");
+        const QImage redPixels = LoadPicture("sipkacerveny.png");
+        TKeptPictures kept;
+        const QImage first = kept.Get("sipkamodry.png").Image();
+        QCOMPARE(first, bluePixels);
+        // Unchanged: the very pixels decoded the first time.
+        for (int n = 0; n < 3; ++n)
+            QCOMPARE(kept.Get("sipkamodry.png").Image().constBits(), first.constBits());
+        QCOMPARE(kept.Get("sipkacerveny.png").Image(), redPixels);
+        QCOMPARE(kept.Get("sipkamodry.png").Image().constBits(), first.constBits());
+        // Another file put in its place.
+        dir.Write("new.png", dir.Read("sipkacerveny.png"));
+        QCOMPARE(::rename("new.png", "sipkamodry.png"), 0);
+        QCOMPARE(kept.Get("sipkamodry.png").Image(), redPixels);
+        // The same file written over in place (with bytes of another size:
+        // a file's times may not tell two writes within a few milliseconds
+        // apart).
+        {
+            QFile file("sipkamodry.png");
+            QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+            QCOMPARE(file.write(blue), blue.size());
+        }
+        QCOMPARE(kept.Get("sipkamodry.png").Image(), bluePixels);
+        // Gone: the error of a missing file, each time it is asked for.
+        dir.Remove("sipkamodry.png");
+        for (int n = 0; n < 2; ++n)
+            QCOMPARE(KeptResult(kept, "sipkamodry.png"),
+                     QString("open error: Unable to open file \"sipkamodry.png\""));
+        // Back, and cut short: the error of a broken file.
+        dir.Write("sipkamodry.png", blue.left(blue.size() / 2));
+        QVERIFY(KeptResult(kept, "sipkamodry.png").startsWith("invalid: "));
+        dir.Write("sipkamodry.png", blue);
+        QCOMPARE(kept.Get("sipkamodry.png").Image(), bluePixels);
+    }
+
+    // An arrow whose file changes during a match shows as the file is from
+    // the next turn change on; until then the one already shown stays.
+    void arrowFileChangedDuringAMatch() {
+        TGameDir dir;
+        TForms forms;
+        QVERIFY(HRA1);
+        const QImage red = LoadPicture("sipkacerveny.png");
+        const QImage blue = LoadPicture("sipkamodry.png");
+        const auto shown = [] {
+            return Form1->Image5->Canvas().Image().convertToFormat(QImage::Format_RGB32);
+        };
+        // The on-move panel stands on player 1's side when it is theirs.
+        const auto oneOnMove = [] { return Form1->Image3->x() == 8; };
+        const auto onMove = [&] { return oneOnMove() ? red : blue; };
+        QCOMPARE(shown(), onMove());
+        HRA1->NOVYTAH();
+        QCOMPARE(shown(), onMove());
+        // Player 2's arrow becomes a green one.
+        QImage green(blue.size(), QImage::Format_RGB32);
+        green.fill(qRgb(0, 160, 0));
+        dir.Write("sipkamodry.png", Encoded(green));
+        for (int turn = 0; turn < 4; ++turn) {
+            HRA1->NOVYTAH();
+            QCOMPARE(shown(), oneOnMove() ? red : green);
+        }
     }
 
     // Pictures read ahead are the files' own, and every one of them is taken

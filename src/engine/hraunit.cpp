@@ -53,8 +53,7 @@ THra::THra(const THraControls& controls, int TAHLIMIT1, int BODLIMIT1, TPlatform
     HRAC1->Canvas().Draw(0, 0, PNG1);
     PNG2 = TPicture("hraccakajuci.png");
     HRAC2->Canvas().Draw(0, 0, PNG2);
-    PNG3 = TPicture("sipkacerveny.png");
-    SIPKA->Canvas().Draw(0, 0, PNG3);
+    SIPKA->Canvas().Draw(0, 0, PNG3.Get("sipkacerveny.png"));
     {
         const TPicture strip("kamene.bmp");
         // Tiles are opaque 24-bit pictures, kept in the canvas's own layout
@@ -101,14 +100,12 @@ void THra::NOVYTAH() {
         HRAC2->move(PanelXPlayer1, HRAC2->y());
         HRAC1->move(PanelXPlayer2, HRAC1->y());
         SIPKA->move(ArrowXPlayer2, SIPKA->y());
-        PNG3 = TPicture("sipkamodry.png");
-        SIPKA->Canvas().Draw(0, 0, PNG3);
+        SIPKA->Canvas().Draw(0, 0, PNG3.Get("sipkamodry.png"));
     } else {
         HRAC1->move(PanelXPlayer1, HRAC1->y());
         HRAC2->move(PanelXPlayer2, HRAC2->y());
         SIPKA->move(ArrowXPlayer1, SIPKA->y());
-        PNG3 = TPicture("sipkacerveny.png");
-        SIPKA->Canvas().Draw(0, 0, PNG3);
+        SIPKA->Canvas().Draw(0, 0, PNG3.Get("sipkacerveny.png"));
     }
     PRVY = !PRVY;
 

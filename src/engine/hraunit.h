@@ -310,7 +310,7 @@ private:
     TPicture PNG;                   // the board background
     TPicture PNG1;                  // the on-move panel's picture
     TPicture PNG2;                  // the waiting panel's picture
-    TPicture PNG3;                  // the arrow of the player on move, read at every turn change
+    TKeptPictures PNG3;             // the arrows, each decoded once, again when its file changed
     std::unique_ptr<TPicture> PNG4; // the history window's picture, once it has been shown
     TTimer* TIMER1 = nullptr;       // drives the insertion, one step a tick
     // The move clock; see TForm1::Timer2 for its Tag.

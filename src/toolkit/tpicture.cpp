@@ -201,3 +201,48 @@ QImage TPicture::At(qreal ratio, QSize device) const {
     Cache->Resampled.emplace_back(device, resampled);
     return resampled;
 }
+
+struct TKeptPictures::TKept {
+    QString FileName;
+    int Scale = 1;
+    // The files the picture was read from, as they were just before.
+    std::vector<std::pair<QString, std::optional<TFileIdentity>>> Files;
+    TPicture Picture;
+
+    bool Changed(int scale) const {
+        if (scale != Scale)
+            return true;
+        for (const auto& [name, identity] : Files)
+            if (CurrentIdentity(name) != identity)
+                return true;
+        return false;
+    }
+
+    // Reads the picture; should that fail, what was kept stays as it was.
+    void Read(int scale) {
+        std::vector<std::pair<QString, std::optional<TFileIdentity>>> files;
+        files.emplace_back(FileName, CurrentIdentity(FileName));
+        for (int larger = 2; larger <= scale; ++larger) {
+            const QString name = TPicture::FileNameAt(FileName, larger);
+            files.emplace_back(name, CurrentIdentity(name));
+        }
+        Picture = TPicture(FileName);
+        Files = std::move(files);
+        Scale = scale;
+    }
+};
+
+const TPicture& TKeptPictures::Get(const QString& fileName) {
+    const int scale = TPicture::ScreenScale();
+    for (const std::shared_ptr<TKept>& kept : Kept)
+        if (kept->FileName == fileName) {
+            if (kept->Changed(scale))
+                kept->Read(scale);
+            return kept->Picture;
+        }
+    auto kept = std::make_shared<TKept>();
+    kept->FileName = fileName;
+    kept->Read(scale);
+    Kept.push_back(std::move(kept));
+    return Kept.back()->Picture;
+}

@@ -6,6 +6,9 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 // A picture at the resolution of the screen it is shown on. Its pixels are
 // those of its file; beside "<stem>.<ext>" the files "<stem>@2x.png" and
@@ -74,4 +77,17 @@ private:
     std::shared_ptr<TSource> Source; // the file's pictures, shared by its parts
     QRect Part;                      // this picture's part of the file, in 1x pixels
     std::shared_ptr<TCache> Cache;   // this picture's pixels at each scale, shared by its copies
+};
+
+// Pictures read from their files once and kept: a picture is read again only
+// when a file it was read from has changed since (another file at its path,
+// or the same file with another size or times) or the screen's scale has.
+class TKeptPictures {
+public:
+    // The picture of the file, with TPicture's errors when it is read.
+    const TPicture& Get(const QString& fileName);
+
+private:
+    struct TKept;
+    std::vector<std::shared_ptr<TKept>> Kept;
 };
