@@ -17,12 +17,17 @@
 //     against the same-content window with an information box open;
 //   - idle: the CPU time the installed game uses over ten seconds left
 //     alone, as a share of one core, and how often it wakes up.
+// Start-up, CPU and memory are measured at each screen scale given
+// (QT_SCALE_FACTOR 1, 2 and 3 unless told), where the same-content window
+// reads its own background drawn for that scale; idle at scale 1.
 //
-//   tarvelo_budgets [--runs N] [--check-budgets] [--compare BINARY] [--frames DIR]
+//   tarvelo_budgets [--runs N] [--scales 1,2,3] [--check-budgets] [--compare BINARY]
+//                   [--frames DIR]
 //
 // --compare adds another build of the game binary to the start-up rotation,
 // started like the installed one, so two builds are compared in one run.
-// --frames saves each kind's final frame as a PNG file in the folder.
+// --frames saves each kind's final frame at each scale as a PNG file in the
+// folder.
 //
 // With --check-budgets the exit status is 1 when a budget is broken; it is 2
 // when a measurement could not be made.
@@ -64,9 +69,15 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
-constexpr double StartBudget = 1.05;
-constexpr double CpuBudget = 1.10;
-constexpr double MemoryBudget = 1.03;
+// Against the same-content window at the same scale. At the higher scales
+// both decode pictures of four and nine times the pixels, which the game's
+// extra pictures and canvases grow with.
+struct TBudgets {
+    double Start, Cpu, Memory;
+};
+constexpr TBudgets BudgetsAt(int scale) {
+    return scale == 1 ? TBudgets{1.05, 1.10, 1.03} : TBudgets{1.10, 1.15, 1.05};
+}
 constexpr double IdleBudgetPercent = 1.0;
 // A program waiting for input sleeps until it comes; a timer left running with
 // nothing to do wakes it. Its CPU share is far below the budget above (a
@@ -125,18 +136,22 @@ private:
 };
 
 // The children's environment: this one with the X server's display, the
-// data folder given, and no platform forced, as in a player's session.
+// data folder given, the screen scale given (through QT_SCALE_FACTOR, none
+// at 1) and no platform forced, as in a player's session.
 class TEnvironment {
 public:
-    TEnvironment(const std::string& display, const fs::path& dataHome) {
+    TEnvironment(const std::string& display, const fs::path& dataHome, int scale = 1) {
         for (char** entry = environ; *entry; ++entry) {
             const std::string text = *entry;
             if (!text.starts_with("QT_QPA_PLATFORM=") && !text.starts_with("DISPLAY=") &&
-                !text.starts_with("XDG_DATA_HOME="))
+                !text.starts_with("XDG_DATA_HOME=") && !text.starts_with("QT_SCALE_FACTOR=") &&
+                !text.starts_with("QT_SCREEN_SCALE_FACTORS="))
                 Strings.push_back(text);
         }
         Strings.push_back("DISPLAY=" + display);
         Strings.push_back("XDG_DATA_HOME=" + dataHome.string());
+        if (scale > 1)
+            Strings.push_back("QT_SCALE_FACTOR=" + std::to_string(scale));
         for (std::string& text : Strings)
             Pointers.push_back(text.data());
         Pointers.push_back(nullptr);
@@ -296,9 +311,35 @@ std::string ReadLine(int fd, int timeoutMs) {
     return line;
 }
 
-void Run(int runs, bool checkBudgets, const std::string& compared, const std::string& framesDir) {
+// What the pictures and the bare window of one screen scale look like.
+struct TScaleSetup {
+    int Scale = 1;
+    std::string BackgroundFile; // the background as drawn at the scale
+    QImage Background;
+};
+
+// The starts, the memory and the verdicts of one scale.
+struct TScaleResult {
+    int Scale = 1;
+    QSize GameSize;
+    std::vector<double> Ms[5], Cpu[5], Hwm[5];
+    std::vector<double> MatchHwm, ReferenceHwm, MinimalHwm, MatchMoves;
+    bool Pass = true;
+};
+
+enum Kind { Launcher, Binary, Reference, Minimal, Compared };
+const char* const KindNames[] = {"installed launcher", "installed binary", "same-content window",
+                                 "bare window", "compared binary"};
+
+double Median(const std::vector<double>& values) {
+    return Spread(values).Median;
+}
+
+void Run(int runs, const std::vector<int>& scales, bool checkBudgets, const std::string& compared,
+         const std::string& framesDir) {
     const std::string loadBefore = LoadAverage();
-    TXServer server(1600, 1200);
+    // Room for the window at scale 3.
+    TXServer server(2048, 1600);
     qputenv("DISPLAY", QByteArray::fromStdString(server.Display()));
     XDisplay display;
     TFrameWatch watch;
@@ -321,156 +362,171 @@ void Run(int runs, bool checkBudgets, const std::string& compared, const std::st
     const std::string launcher = (prefix.Path() / "bin" / "tarvelo").string();
     const std::string binary = (prefix.Path() / "libexec" / "tarvelo" / "tarvelo").string();
     const fs::path gameData = dataHome.Path() / "tarvelo";
-    const TEnvironment env(server.Display(), dataHome.Path());
+    // The reference finds the background drawn for its scale beside this.
     const std::string backgroundFile = std::string(TARVELO_ASSETS_DIR) + "/pozadie.png";
-
-    const QImage background =
-        QImage(QString::fromStdString(backgroundFile)).convertToFormat(QImage::Format_RGB32);
-    if (background.isNull())
-        throw std::runtime_error("cannot read pozadie.png");
-    // What each final frame must show, to tell a complete frame from a
-    // window that stopped half-way: the background where nothing lies over
-    // it, down to the window's last row, and the game's menu bar colour.
-    const auto backgroundProbes = [&](QSize size) {
-        const int top = size.height() - ClientHeight;
-        std::vector<TProbe> probes;
-        for (const QPoint at :
-             {QPoint(2, 2), QPoint(2, 476), QPoint(320, 476), QPoint(637, 476), QPoint(637, 200)})
-            probes.push_back({at + QPoint(0, top), background.pixel(at)});
-        return probes;
-    };
-    const auto gameProbes = [&](QSize size) {
-        std::vector<TProbe> probes = backgroundProbes(size);
-        probes.push_back(
-            {QPoint(size.width() - 3, (size.height() - ClientHeight) / 2), qRgb(0x10, 0x17, 0x2a)});
-        return probes;
-    };
-    const auto minimalProbes = [&](QSize size) {
-        std::vector<TProbe> probes;
-        for (const QPoint at : {QPoint(2, 2), QPoint(size.width() - 3, size.height() - 3),
-                                QPoint(size.width() / 2, size.height() / 2)})
-            probes.push_back({at, minimalColour});
-        return probes;
-    };
-
-    enum Kind { Launcher, Binary, Reference, Minimal, Compared };
-    const char* const names[] = {"installed launcher", "installed binary", "same-content window",
-                                 "bare window", "compared binary"};
     const int kinds = compared.empty() ? 4 : 5;
-    QSize gameSize;
-    const auto start = [&](Kind kind) {
-        TChild child;
-        QString title = "Tarvelo";
-        std::function<std::vector<TProbe>(QSize)> probes = gameProbes;
-        if (kind == Launcher) {
-            child = Spawn({launcher}, fs::current_path(), env);
-        } else if (kind == Binary) {
-            child = Spawn({binary}, gameData, env);
-        } else if (kind == Compared) {
-            child = Spawn({compared}, gameData, env);
-        } else if (kind == Reference) {
-            child = Spawn({TARVELO_REFERENCE, backgroundFile}, fs::current_path(), env);
-            title = "tarvelo-reference";
-            probes = backgroundProbes;
-        } else {
-            child = Spawn({TARVELO_MINIMAL, std::to_string(gameSize.width()),
-                           std::to_string(gameSize.height())},
-                          fs::current_path(), env);
-            title = "tarvelo-minimal";
-            probes = minimalProbes;
+
+    const auto measure = [&](int scale) {
+        TScaleSetup setup;
+        setup.Scale = scale;
+        setup.BackgroundFile = scale == 1 ? backgroundFile
+                                          : std::string(TARVELO_ASSETS_DIR) + "/pozadie@" +
+                                                std::to_string(scale) + "x.png";
+        setup.Background = QImage(QString::fromStdString(setup.BackgroundFile))
+                               .convertToFormat(QImage::Format_RGB32);
+        if (setup.Background.isNull())
+            throw std::runtime_error("cannot read " + setup.BackgroundFile);
+        const TEnvironment env(server.Display(), dataHome.Path(), scale);
+        // What each final frame must show, to tell a complete frame from a
+        // window that stopped half-way: the background where nothing lies
+        // over it, down to the window's last row, and the game's menu bar
+        // colour.
+        const auto backgroundProbes = [&](QSize size) {
+            const int top = size.height() - ClientHeight * scale;
+            std::vector<TProbe> probes;
+            for (const QPoint at : {QPoint(2, 2), QPoint(2, 476), QPoint(320, 476),
+                                    QPoint(637, 476), QPoint(637, 200)})
+                probes.push_back({at * scale + QPoint(0, top), setup.Background.pixel(at * scale)});
+            return probes;
+        };
+        const auto gameProbes = [&](QSize size) {
+            std::vector<TProbe> probes = backgroundProbes(size);
+            probes.push_back({QPoint(size.width() - 3, (size.height() - ClientHeight * scale) / 2),
+                              qRgb(0x10, 0x17, 0x2a)});
+            return probes;
+        };
+        const auto minimalProbes = [&](QSize size) {
+            std::vector<TProbe> probes;
+            for (const QPoint at : {QPoint(2, 2), QPoint(size.width() - 3, size.height() - 3),
+                                    QPoint(size.width() / 2, size.height() / 2)})
+                probes.push_back({at, minimalColour});
+            return probes;
+        };
+        TScaleResult result;
+        result.Scale = scale;
+        // The bare window's size in the window's own pixels.
+        const auto minimalCommand = [&] {
+            return std::vector<std::string>{TARVELO_MINIMAL,
+                                            std::to_string(result.GameSize.width() / scale),
+                                            std::to_string(result.GameSize.height() / scale)};
+        };
+        const auto start = [&](Kind kind) {
+            TChild child;
+            QString title = "Tarvelo";
+            std::function<std::vector<TProbe>(QSize)> probes = gameProbes;
+            if (kind == Launcher) {
+                child = Spawn({launcher}, fs::current_path(), env);
+            } else if (kind == Binary) {
+                child = Spawn({binary}, gameData, env);
+            } else if (kind == Compared) {
+                child = Spawn({compared}, gameData, env);
+            } else if (kind == Reference) {
+                child = Spawn({TARVELO_REFERENCE, backgroundFile}, fs::current_path(), env);
+                title = "tarvelo-reference";
+                probes = backgroundProbes;
+            } else {
+                child = Spawn(minimalCommand(), fs::current_path(), env);
+                title = "tarvelo-minimal";
+                probes = minimalProbes;
+            }
+            TStart one;
+            try {
+                const TFrameWatch::TFrames frames =
+                    watch.Follow(title, StillMs, child.StartedAt + 30'000'000'000);
+                one.Ms = static_cast<double>(frames.FinalAt() - child.StartedAt) / 1e6;
+                one.Geometry = frames.Geometry;
+                one.Last = frames.Last;
+                one.HwmKiB = PeakResidentKiB(child.Pid);
+            } catch (...) {
+                StopForCpu(child);
+                throw;
+            }
+            one.CpuMs = StopForCpu(child);
+            if (!Shows(one.Last, probes(one.Geometry.size())))
+                throw std::runtime_error("the final frame of the " + std::string(KindNames[kind]) +
+                                         " at scale " + std::to_string(scale) +
+                                         " is not the complete first frame");
+            // The next start finds no window of this one on the screen.
+            while (display.FindTopLevel(title))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return one;
+        };
+
+        // The first start makes the data folder and finds the window's
+        // size; one more of each warms the caches for all that follow.
+        const auto save = [&](Kind kind, const TStart& one) {
+            if (!framesDir.empty())
+                one.Last.save(QString::fromStdString(framesDir + "/" + KindNames[kind] + " at " +
+                                                     std::to_string(scale) + ".png"));
+        };
+        const TStart first = start(Launcher);
+        result.GameSize = first.Geometry.size();
+        save(Launcher, first);
+        for (int k = 1; k < kinds; ++k)
+            save(static_cast<Kind>(k), start(static_cast<Kind>(k)));
+        for (int run = 0; run < runs; ++run)
+            for (int k = 0; k < kinds; ++k) {
+                const Kind kind = static_cast<Kind>((run + k) % kinds);
+                const TStart one = start(kind);
+                result.Ms[kind].push_back(one.Ms);
+                result.Cpu[kind].push_back(one.CpuMs);
+                result.Hwm[kind].push_back(one.HwmKiB);
+            }
+
+        // Memory: whole matches, each in a data folder of its own with an
+        // empty history, the same-content window with its box and the bare
+        // window, all on the screen at once.
+        std::vector<std::unique_ptr<TTempDir>> folders;
+        std::vector<TChild> matches, references, minimals;
+        for (int run = 0; run < MemoryRuns; ++run) {
+            folders.push_back(std::make_unique<TTempDir>("match"));
+            for (const fs::directory_entry& entry : fs::directory_iterator(gameData))
+                if (entry.path().filename() != "Historiazapasov.txt")
+                    fs::copy_file(fs::canonical(entry.path()),
+                                  folders.back()->Path() / entry.path().filename());
+            std::ofstream(folders.back()->Path() / "Historiazapasov.txt").close();
+            matches.push_back(Spawn({TARVELO_MATCH}, folders.back()->Path(), env, true));
+            references.push_back(
+                Spawn({TARVELO_REFERENCE, backgroundFile, "--box"}, fs::current_path(), env, true));
+            minimals.push_back(Spawn(minimalCommand(), fs::current_path(), env));
         }
-        TStart result;
-        try {
-            const TFrameWatch::TFrames frames =
-                watch.Follow(title, StillMs, child.StartedAt + 30'000'000'000);
-            result.Ms = static_cast<double>(frames.FinalAt() - child.StartedAt) / 1e6;
-            result.Geometry = frames.Geometry;
-            result.Last = frames.Last;
-            result.HwmKiB = PeakResidentKiB(child.Pid);
-        } catch (...) {
-            StopForCpu(child);
-            throw;
+        std::string failure;
+        for (const TChild& match : matches) {
+            const std::string line = ReadLine(match.Output, 120'000);
+            int moves = 0;
+            if (std::sscanf(line.c_str(), "tarvelo-match-over moves=%d", &moves) != 1)
+                failure = "a match did not end with the winner's box";
+            result.MatchHwm.push_back(PeakResidentKiB(match.Pid));
+            result.MatchMoves.push_back(moves);
         }
-        result.CpuMs = StopForCpu(child);
-        if (!Shows(result.Last, probes(result.Geometry.size())))
-            throw std::runtime_error("the final frame of the " + std::string(names[kind]) +
-                                     " is not the complete first frame");
-        // The next start finds no window of this one on the screen.
-        while (display.FindTopLevel(title))
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (const TChild& reference : references) {
+            if (!ReadLine(reference.Output, 30'000).starts_with("tarvelo-reference-box-shown"))
+                failure = "the same-content window did not show its box";
+            result.ReferenceHwm.push_back(PeakResidentKiB(reference.Pid));
+        }
+        // The bare windows have long shown their first frame by now.
+        for (const TChild& minimal : minimals)
+            result.MinimalHwm.push_back(PeakResidentKiB(minimal.Pid));
+        for (const std::vector<TChild>* children : {&matches, &references, &minimals})
+            for (const TChild& child : *children)
+                Stop(child);
+        if (!failure.empty())
+            throw std::runtime_error(failure + " at scale " + std::to_string(scale));
         return result;
     };
 
-    // The first start makes the data folder and finds the window's size;
-    // one more of each warms the caches for all that follow.
-    const auto save = [&](Kind kind, const TStart& one) {
-        if (!framesDir.empty())
-            one.Last.save(QString::fromStdString(framesDir + "/" + names[kind] + ".png"));
-    };
-    const TStart first = start(Launcher);
-    gameSize = first.Geometry.size();
-    save(Launcher, first);
-    for (int k = 1; k < kinds; ++k)
-        save(static_cast<Kind>(k), start(static_cast<Kind>(k)));
-    std::vector<double> ms[5], cpu[5], hwm[5];
-    for (int run = 0; run < runs; ++run)
-        for (int k = 0; k < kinds; ++k) {
-            const Kind kind = static_cast<Kind>((run + k) % kinds);
-            const TStart one = start(kind);
-            ms[kind].push_back(one.Ms);
-            cpu[kind].push_back(one.CpuMs);
-            hwm[kind].push_back(one.HwmKiB);
-        }
-
-    // Memory: whole matches, each in a data folder of its own with an empty
-    // history, the same-content window with its box and the bare window,
-    // all on the screen at once.
-    std::vector<std::unique_ptr<TTempDir>> folders;
-    std::vector<TChild> matches, references, minimals;
-    for (int run = 0; run < MemoryRuns; ++run) {
-        folders.push_back(std::make_unique<TTempDir>("match"));
-        for (const fs::directory_entry& entry : fs::directory_iterator(gameData))
-            if (entry.path().filename() != "Historiazapasov.txt")
-                fs::copy_file(fs::canonical(entry.path()),
-                              folders.back()->Path() / entry.path().filename());
-        std::ofstream(folders.back()->Path() / "Historiazapasov.txt").close();
-        matches.push_back(Spawn({TARVELO_MATCH}, folders.back()->Path(), env, true));
-        references.push_back(
-            Spawn({TARVELO_REFERENCE, backgroundFile, "--box"}, fs::current_path(), env, true));
-        minimals.push_back(Spawn(
-            {TARVELO_MINIMAL, std::to_string(gameSize.width()), std::to_string(gameSize.height())},
-            fs::current_path(), env));
-    }
-    std::vector<double> matchHwm, referenceHwm, minimalHwm;
-    std::vector<double> matchMoves;
-    std::string failure;
-    for (const TChild& match : matches) {
-        const std::string line = ReadLine(match.Output, 120'000);
-        int moves = 0;
-        if (std::sscanf(line.c_str(), "tarvelo-match-over moves=%d", &moves) != 1)
-            failure = "a match did not end with the winner's box";
-        matchHwm.push_back(PeakResidentKiB(match.Pid));
-        matchMoves.push_back(moves);
-    }
-    for (const TChild& reference : references) {
-        if (!ReadLine(reference.Output, 30'000).starts_with("tarvelo-reference-box-shown"))
-            failure = "the same-content window did not show its box";
-        referenceHwm.push_back(PeakResidentKiB(reference.Pid));
-    }
-    // The bare windows have long shown their first frame by now.
-    for (const TChild& minimal : minimals)
-        minimalHwm.push_back(PeakResidentKiB(minimal.Pid));
-    for (const std::vector<TChild>* children : {&matches, &references, &minimals})
-        for (const TChild& child : *children)
-            Stop(child);
-    if (!failure.empty())
-        throw std::runtime_error(failure);
+    std::vector<TScaleResult> results;
+    for (const int scale : scales)
+        results.push_back(measure(scale));
+    const std::string loadAfterStarts = LoadAverage();
 
     // Idle: the installed game and the bare window, both up and left alone
     // after a second to settle.
+    const TEnvironment env(server.Display(), dataHome.Path());
+    const QSize idleSize = results.front().GameSize / results.front().Scale;
     TChild idleGame = Spawn({binary}, gameData, env);
     TChild idleMinimal = Spawn(
-        {TARVELO_MINIMAL, std::to_string(gameSize.width()), std::to_string(gameSize.height())},
+        {TARVELO_MINIMAL, std::to_string(idleSize.width()), std::to_string(idleSize.height())},
         fs::current_path(), env);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const std::int64_t idleFrom = Now();
@@ -493,71 +549,95 @@ void Run(int runs, bool checkBudgets, const std::string& compared, const std::st
     const bool idlePass = gameIdlePercent < IdleBudgetPercent;
     const bool wakeupPass = gameWakeups < IdleWakeupBudget;
 
-    const auto median = [](const std::vector<double>& values) { return Spread(values).Median; };
-    const double startRatio = median(ms[Launcher]) / median(ms[Reference]);
-    const double cpuRatio = median(cpu[Launcher]) / median(cpu[Reference]);
-    const TSpread matchMiB = Spread(matchHwm);
-    const TSpread referenceMiB = Spread(referenceHwm);
-    const TSpread minimalMiB = Spread(minimalHwm);
-    const double memoryRatio = matchMiB.Median / referenceMiB.Median;
-    const bool startPass = startRatio <= StartBudget;
-    const bool cpuPass = cpuRatio <= CpuBudget;
-    const bool memoryPass = memoryRatio <= MemoryBudget;
-
     std::printf("Tarvelo start-up and memory on a real X server (Xvfb %s, xcb)\n",
                 server.Display().c_str());
-    std::printf("load average %s before, %s after; window %dx%d\n\n", loadBefore.c_str(),
-                LoadAverage().c_str(), gameSize.width(), gameSize.height());
-    std::printf("Start-up, %d starts of each, alternating; median (min .. max)\n", runs);
-    std::printf("  exec to the final frame on the screen (first seen, whole window), ms;\n"
-                "  CPU of all threads to %d ms after it (wait4), ms; VmHWM then\n",
-                StillMs);
-    for (int k = 0; k < kinds; ++k) {
-        const TSpread wall = Spread(ms[k]);
-        const TSpread work = Spread(cpu[k]);
-        std::printf("  %-20s %6.1f (%.1f .. %.1f)   CPU %5.1f (%.1f .. %.1f)   %.1f MiB\n",
-                    names[k], wall.Median, wall.Min, wall.Max, work.Median, work.Min, work.Max,
-                    median(hwm[k]) / 1024);
+    std::printf("load average %s before, %s after the starts and matches, %s at the end\n",
+                loadBefore.c_str(), loadAfterStarts.c_str(), LoadAverage().c_str());
+    bool pass = idlePass && wakeupPass;
+    for (TScaleResult& result : results) {
+        const TBudgets budgets = BudgetsAt(result.Scale);
+        const auto& ms = result.Ms;
+        const auto& cpu = result.Cpu;
+        const double startRatio = Median(ms[Launcher]) / Median(ms[Reference]);
+        const double cpuRatio = Median(cpu[Launcher]) / Median(cpu[Reference]);
+        const TSpread matchMiB = Spread(result.MatchHwm);
+        const TSpread referenceMiB = Spread(result.ReferenceHwm);
+        const TSpread minimalMiB = Spread(result.MinimalHwm);
+        const double memoryRatio = matchMiB.Median / referenceMiB.Median;
+        const bool startPass = startRatio <= budgets.Start;
+        const bool cpuPass = cpuRatio <= budgets.Cpu;
+        const bool memoryPass = memoryRatio <= budgets.Memory;
+        result.Pass = startPass && cpuPass && memoryPass;
+        pass = pass && result.Pass;
+
+        std::printf("\nScale %d (QT_SCALE_FACTOR=%d): window %dx%d device pixels\n", result.Scale,
+                    result.Scale, result.GameSize.width(), result.GameSize.height());
+        std::printf("Start-up, %d starts of each, alternating; median (min .. max)\n", runs);
+        std::printf("  exec to the final frame on the screen (first seen, whole window), ms;\n"
+                    "  CPU of all threads to %d ms after it (wait4), ms; VmHWM then\n",
+                    StillMs);
+        for (int k = 0; k < kinds; ++k) {
+            const TSpread wall = Spread(ms[k]);
+            const TSpread work = Spread(cpu[k]);
+            std::printf("  %-20s %6.1f (%.1f .. %.1f)   CPU %5.1f (%.1f .. %.1f)   %.1f MiB\n",
+                        KindNames[k], wall.Median, wall.Min, wall.Max, work.Median, work.Min,
+                        work.Max, Median(result.Hwm[k]) / 1024);
+        }
+        std::printf("  %-36s %5.2fx   budget <= %.2fx  %s\n", "launcher / same-content, start-up",
+                    startRatio, budgets.Start, startPass ? "PASS" : "FAIL");
+        std::printf("  %-36s %5.2fx   budget <= %.2fx  %s\n", "launcher / same-content, CPU",
+                    cpuRatio, budgets.Cpu, cpuPass ? "PASS" : "FAIL");
+        std::printf("  %-36s %5.2fx   CPU %.2fx\n", "binary / same-content",
+                    Median(ms[Binary]) / Median(ms[Reference]),
+                    Median(cpu[Binary]) / Median(cpu[Reference]));
+        std::printf("  %-36s %5.2fx   CPU %.2fx\n", "launcher / bare window",
+                    Median(ms[Launcher]) / Median(ms[Minimal]),
+                    Median(cpu[Launcher]) / Median(cpu[Minimal]));
+        std::printf("  %-36s %5.2fx   CPU %.2fx\n", "same-content / bare window",
+                    Median(ms[Reference]) / Median(ms[Minimal]),
+                    Median(cpu[Reference]) / Median(cpu[Minimal]));
+        if (!compared.empty())
+            std::printf("  %-36s %5.2fx   CPU %.2fx\n", "compared / same-content",
+                        Median(ms[Compared]) / Median(ms[Reference]),
+                        Median(cpu[Compared]) / Median(cpu[Reference]));
+        std::printf("Peak resident memory (VmHWM), MiB, %d of each at once\n", MemoryRuns);
+        std::printf("  %-44s %.1f (%.1f .. %.1f), %.0f moves\n",
+                    "a whole match, the winner's box on screen", matchMiB.Median / 1024,
+                    matchMiB.Min / 1024, matchMiB.Max / 1024, Spread(result.MatchMoves).Median);
+        std::printf("  %-44s %.1f (%.1f .. %.1f)\n", "same-content window with its box",
+                    referenceMiB.Median / 1024, referenceMiB.Min / 1024, referenceMiB.Max / 1024);
+        std::printf("  %-44s %.1f (%.1f .. %.1f)\n", "bare window after its first frame",
+                    minimalMiB.Median / 1024, minimalMiB.Min / 1024, minimalMiB.Max / 1024);
+        std::printf("  %-44s %.2fx   budget <= %.2fx  %s\n", "match / same-content", memoryRatio,
+                    budgets.Memory, memoryPass ? "PASS" : "FAIL");
+        std::printf("  %-44s %.2fx\n", "match / bare window", matchMiB.Median / minimalMiB.Median);
     }
-    std::printf("  %-36s %5.2fx   budget <= %.2fx  %s\n", "launcher / same-content, start-up",
-                startRatio, StartBudget, startPass ? "PASS" : "FAIL");
-    std::printf("  %-36s %5.2fx   budget <= %.2fx  %s\n", "launcher / same-content, CPU", cpuRatio,
-                CpuBudget, cpuPass ? "PASS" : "FAIL");
-    std::printf("  %-36s %5.2fx   CPU %.2fx\n", "binary / same-content",
-                median(ms[Binary]) / median(ms[Reference]),
-                median(cpu[Binary]) / median(cpu[Reference]));
-    std::printf("  %-36s %5.2fx   CPU %.2fx\n", "launcher / bare window",
-                median(ms[Launcher]) / median(ms[Minimal]),
-                median(cpu[Launcher]) / median(cpu[Minimal]));
-    std::printf("  %-36s %5.2fx   CPU %.2fx\n", "same-content / bare window",
-                median(ms[Reference]) / median(ms[Minimal]),
-                median(cpu[Reference]) / median(cpu[Minimal]));
-    if (!compared.empty())
-        std::printf("  %-36s %5.2fx   CPU %.2fx\n", "compared / same-content",
-                    median(ms[Compared]) / median(ms[Reference]),
-                    median(cpu[Compared]) / median(cpu[Reference]));
-    std::printf("\nPeak resident memory (VmHWM), MiB, %d of each at once\n", MemoryRuns);
-    std::printf("  %-44s %.1f (%.1f .. %.1f), %.0f moves\n",
-                "a whole match, the winner's box on screen", matchMiB.Median / 1024,
-                matchMiB.Min / 1024, matchMiB.Max / 1024, Spread(matchMoves).Median);
-    std::printf("  %-44s %.1f (%.1f .. %.1f)\n", "same-content window with its box",
-                referenceMiB.Median / 1024, referenceMiB.Min / 1024, referenceMiB.Max / 1024);
-    std::printf("  %-44s %.1f (%.1f .. %.1f)\n", "bare window after its first frame",
-                minimalMiB.Median / 1024, minimalMiB.Min / 1024, minimalMiB.Max / 1024);
-    std::printf("  %-44s %.2fx   budget <= %.2fx  %s\n", "match / same-content", memoryRatio,
-                MemoryBudget, memoryPass ? "PASS" : "FAIL");
-    std::printf("  %-44s %.2fx\n", "match / bare window", matchMiB.Median / minimalMiB.Median);
-    std::printf("\nIdle over %.0f s after 1 s, the installed binary and the bare window\n",
-                IdleSeconds);
+    std::printf("\nIdle over %.0f s after 1 s, the installed binary and the bare window, scale "
+                "%d\n",
+                IdleSeconds, results.front().Scale);
     std::printf("  %-44s %.3f and %.3f   budget < %.1f  %s\n", "CPU, % of one core",
                 gameIdlePercent, minimalIdlePercent, IdleBudgetPercent, idlePass ? "PASS" : "FAIL");
     std::printf("  %-44s %.1f and %.1f   budget < %.1f  %s\n", "wake-ups per second", gameWakeups,
                 minimalWakeups, IdleWakeupBudget, wakeupPass ? "PASS" : "FAIL");
-    const bool pass = startPass && cpuPass && memoryPass && idlePass && wakeupPass;
     std::printf("\nBudgets: %s\n", pass ? "all kept" : "BROKEN");
     std::fflush(stdout);
     if (checkBudgets && !pass)
         std::exit(1);
+}
+// A list of scales from 1 to 3, "1,2,3"; false for anything else.
+bool Scales(const char* text, std::vector<int>& scales) {
+    std::vector<int> read;
+    for (const char* at = text; *at; ++at) {
+        if (*at < '1' || *at > '3' || (at[1] != ',' && at[1] != '\0'))
+            return false;
+        read.push_back(*at - '0');
+        if (at[1] == ',')
+            ++at;
+    }
+    if (read.empty())
+        return false;
+    scales = read;
+    return true;
 }
 } // namespace
 
@@ -566,6 +646,7 @@ int main(int argc, char** argv) {
     // fifth from start to start on a shared machine, hold to a few percent.
     int runs = 51;
     bool checkBudgets = false;
+    std::vector<int> scales = {1, 2, 3};
     std::string compared;
     std::string framesDir;
     for (int i = 1; i < argc; ++i) {
@@ -573,6 +654,9 @@ int main(int argc, char** argv) {
             runs = std::max(11, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--check-budgets") == 0)
             checkBudgets = true;
+        else if (std::strcmp(argv[i], "--scales") == 0 && i + 1 < argc &&
+                 Scales(argv[i + 1], scales))
+            ++i;
         else if (std::strcmp(argv[i], "--compare") == 0 && i + 1 < argc)
             compared = fs::absolute(argv[++i]).string();
         else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
@@ -580,7 +664,8 @@ int main(int argc, char** argv) {
         else {
             std::fprintf(
                 stderr,
-                "usage: %s [--runs N] [--check-budgets] [--compare BINARY] [--frames DIR]\n",
+                "usage: %s [--runs N] [--scales 1,2,3] [--check-budgets] [--compare BINARY] "
+                "[--frames DIR]\n",
                 argv[0]);
             return 2;
         }
@@ -591,7 +676,7 @@ int main(int argc, char** argv) {
     char* qtArgv[] = {argv[0], nullptr};
     QApplication application(qtArgc, qtArgv);
     try {
-        Run(runs, checkBudgets, compared, framesDir);
+        Run(runs, scales, checkBudgets, compared, framesDir);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tarvelo_budgets: %s\n", error.what());
         return 2;

@@ -3,9 +3,12 @@
 // code, so that it stays the same whatever the game does. A QMainWindow of
 // the game's client size with the menu "Hra" and its four items, one label
 // in each of the game's two fonts, and the board's background picture
-// decoded into a canvas of the window's size and painted from it. The font
-// configuration is read on a thread while Qt connects to the X server, as a
-// careful Qt program does.
+// decoded into a canvas of the window's size and painted from it. On a
+// screen of a higher device-pixel ratio it reads the picture drawn for that
+// ratio ("<stem>@2x.png", "<stem>@3x.png" beside BACKGROUND, the next larger
+// one at a fractional ratio) and its canvas has the screen's resolution. The
+// font configuration is read on a thread while Qt connects to the X server,
+// as a careful Qt program does.
 //
 //   tarvelo_samecontent BACKGROUND [--box]
 //
@@ -23,34 +26,62 @@
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <thread>
 
 namespace {
-// A widget that paints its canvas.
+// The file of the background drawn at the screen's ratio: BACKGROUND itself
+// at 1, its "@2x" or "@3x" version above.
+int ScaleFor(qreal ratio) {
+    return ratio <= 1 ? 1 : std::min(3, static_cast<int>(std::ceil(ratio - 1e-6)));
+}
+QString BackgroundAt(const QString& background, int scale) {
+    if (scale == 1)
+        return background;
+    return background.left(background.lastIndexOf('.')) + QString("@%1x.png").arg(scale);
+}
+
+// A widget that paints its canvas, kept at the screen's resolution.
 class TCanvasWidget : public QWidget {
 public:
-    TCanvasWidget(const QString& background, QWidget* parent)
-        : QWidget(parent), Canvas(640, 479, QImage::Format_RGB32) {
+    TCanvasWidget(const QString& background, qreal ratio, QWidget* parent)
+        : QWidget(parent), Ratio(ratio) {
         setAttribute(Qt::WA_OpaquePaintEvent);
-        setFixedSize(Canvas.size());
+        setFixedSize(640, 479);
+        Canvas = QImage(QSize(qRound(640 * ratio), qRound(479 * ratio)), QImage::Format_RGB32);
         Canvas.fill(Qt::white);
+        QImage picture(BackgroundAt(background, ScaleFor(ratio)));
+        picture.setDevicePixelRatio(1);
+        if (picture.size() != Canvas.size())
+            picture =
+                picture.scaled(Canvas.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         QPainter painter(&Canvas);
-        painter.drawImage(0, 0, QImage(background));
+        painter.drawImage(0, 0, picture);
     }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
-        painter.drawImage(event->rect(), Canvas, event->rect());
+        if (qFuzzyCompare(Ratio, 1.0)) {
+            painter.drawImage(event->rect(), Canvas, event->rect());
+            return;
+        }
+        // Device pixel for device pixel.
+        painter.setClipRegion(event->region());
+        painter.setWorldTransform(QTransform::fromScale(1 / Ratio, 1 / Ratio));
+        painter.drawImage(0, 0, Canvas);
     }
 
 private:
+    qreal Ratio;
     QImage Canvas;
 };
 
@@ -85,7 +116,9 @@ int main(int argc, char** argv) {
     QMenu* menu = window.menuBar()->addMenu("Hra");
     for (const char* item : {"Pokračovať", "Nová hra", "História zápasov", "Nastavenia"})
         menu->addAction(QString::fromUtf8(item));
-    auto* canvas = new TCanvasWidget(QString::fromLocal8Bit(argv[1]), &window);
+    const qreal ratio =
+        application.primaryScreen() ? application.primaryScreen()->devicePixelRatio() : 1;
+    auto* canvas = new TCanvasWidget(QString::fromLocal8Bit(argv[1]), ratio, &window);
     Label("Hráč1", "Times New Roman", 20, Qt::red, QPoint(20, 11), canvas);
     Label("0", "Arial Narrow", 23, Qt::red, QPoint(312, 370), canvas);
     window.setCentralWidget(canvas);
