@@ -208,6 +208,10 @@ int OpenData() {
     case PathWalk::CannotMake:
         Unprepared(CannotMakeFolder, walk.Where, walk.Error);
     case PathWalk::NotAFolder:
+        // A file above the data folder stands where a folder has to be made;
+        // the data folder itself a file is no folder to trust.
+        if (std::strcmp(walk.Where, Data) != 0)
+            Unprepared(CannotMakeFolder, walk.Where, ENOTDIR);
         Untrusted(walk.Where, NotAFolder);
     case PathWalk::OtherOwner:
         Untrusted(walk.Where, OtherOwner);

@@ -403,7 +403,10 @@ void Checker::Run() {
     RunGame(1, {{{600, 100}, 10, {478, 68}}}, true);
     CheckDataFolder(true);
 
-    // The same folder read-only, with its links in place.
+    // The same folder read-only, with its links in place. The launcher made
+    // the folder above it private to root; opened to others, as an
+    // administrator sharing it would, the user nobody reaches it.
+    MakeReadOnly(Data);
     MakeReadOnly(Data + "/tarvelo");
     Unprivileged = true;
     RunGame(1, {{{50, 280}, 1, {94, 245}}});
