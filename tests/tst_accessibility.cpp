@@ -220,13 +220,13 @@ void TestAccessibility::statusFollowsTheGamesSignals() {
     // A turn with no move before it tells nothing.
     emit Form1->TurnChanged(state);
     QCOMPARE(Accessibility->Status(), QString());
-    emit Form1->MoveBegun({7, 1, 1200});
+    emit Form1->MoveBegun({7, 1, 1200, "1 0"});
     emit Form1->RunScored({20, 1, true, 20, 0});
     emit Form1->TurnChanged(state);
     QCOMPARE(Accessibility->Status(),
              QString("Hráč1: +20. Body Hráč1: 20, Hráč2: 0. Na ťahu: Hráč2."));
     // The end of the match names no one on move.
-    emit Form1->MoveBegun({3, 6, 800});
+    emit Form1->MoveBegun({3, 6, 800, "1 0"});
     state.PRVY = true;
     emit Form1->MatchEnded({"Hráč1", "20", "0", "Hráč2", state});
     QCOMPARE(Accessibility->Status(), QString("Hráč2: bez bodov. Body Hráč1: 20, Hráč2: 0."));

@@ -361,6 +361,40 @@ private slots:
         QCOMPARE(BoardText(first.POLE), BoardText(THraTestAccess::Board(*HRA1)));
     }
 
+    // A match restored at a turn change stands as it stood, and goes on with
+    // the same stones: the move made again draws the same next stone.
+    void restoredMatchDrawsTheSameStones() {
+        TGameDir dir;
+        TForms forms;
+        const auto playMove = [](int slot) {
+            HRA1->AimAt(slot);
+            Form1->Image1Click();
+            TickUntilMoveEnds();
+        };
+        playMove(7);
+        playMove(2);
+        const TStav before = HRA1->STAV();
+        const TObnova restore{before.POLE,      before.BODY1, before.BODY2,          before.PRVY,
+                              before.TYPKAMENA, 11,           HRA1->STAVGENERATORA()};
+        playMove(12);
+        const TStav after = HRA1->STAV();
+        const QImage shown = ShownWindow();
+
+        HRA1->OBNOV(restore);
+        QCOMPARE(BoardText(THraTestAccess::Board(*HRA1)), BoardText(before.POLE));
+        QCOMPARE(THraTestAccess::StoneType(*HRA1), before.TYPKAMENA);
+        QCOMPARE(THraTestAccess::StoneSlot(*HRA1), 11);
+        QCOMPARE(THraTestAccess::PlayerOneOnMove(*HRA1), before.PRVY);
+        QCOMPARE(Form1->Label1->text(), QString::number(before.BODY1));
+        playMove(12);
+        QCOMPARE(BoardText(THraTestAccess::Board(*HRA1)), BoardText(after.POLE));
+        QCOMPARE(THraTestAccess::StoneType(*HRA1), after.TYPKAMENA);
+        QCOMPARE(THraTestAccess::PlayerOneOnMove(*HRA1), after.PRVY);
+        // Panels, arrow, points and stone as the uninterrupted match showed
+        // them.
+        QCOMPARE(ShownWindow(), shown);
+    }
+
     void missingPictureFailsCreation_data() {
         QTest::addColumn<QString>("missing");
         QTest::newRow("stones") << "kamene.bmp";

@@ -1,5 +1,6 @@
 #include "visibleskip.h"
 
+#include "toolkit/random.h"
 #include "toolkit/tpicture.h"
 #include "toolkit/ttimer.h"
 
@@ -36,6 +37,28 @@ private slots:
     // The pictures of a screen ratio: 1 up to 1, the whole number above
     // beyond it, at most 3; a ratio a hair above a whole number, as
     // arithmetic on ratios gives, is that number.
+    // A generator restored from its state draws what it would have drawn
+    // next; a state that is not one is refused and changes nothing.
+    void randomStateRestores() {
+        TRandom played;
+        played.Seed(4000000000u);
+        for (int k = 0; k < 1000; ++k)
+            played.Next(k % 2 == 0 ? 7 : 2);
+        const std::string state = played.State();
+        TRandom resumed;
+        QVERIFY(resumed.Restore(state));
+        QCOMPARE(resumed.State(), state);
+        for (int k = 0; k < 100; ++k)
+            QCOMPARE(resumed.Next(7), played.Next(7));
+        for (const char* bad : {"", "1", "1 2 3", "-1 2", "4294967296 0", "1 100000001", "1 x",
+                                " 1 2", "99999999999999999999999 1"}) {
+            TRandom untouched;
+            untouched.Seed(5);
+            QVERIFY2(!untouched.Restore(bad), bad);
+            QCOMPARE(untouched.State(), std::string("5 0"));
+        }
+    }
+
     void scaleForRatio_data() {
         QTest::addColumn<qreal>("ratio");
         QTest::addColumn<int>("scale");

@@ -92,6 +92,7 @@ int THra::Random(int n) {
 
 void THra::NOVYTAH() {
     NASTAVKAMEN(14);
+    TAHGENERATOR = RandGen.State();
     const int RAN = Random(7);
     KAMEN->PREKRESLI(RAN, &BMP[RAN]);
     KAMEN->C2->show();
@@ -218,7 +219,7 @@ void THra::CLICK() {
 void THra::PUSHKAMEN() {
     KROK = KROK + 1;
     if (KROK == 1 && HOOKS.ZACATY)
-        HOOKS.ZACATY({KAMEN->POZ, KAMEN->TYP, TurnClock.elapsed()});
+        HOOKS.ZACATY({KAMEN->POZ, KAMEN->TYP, TurnClock.elapsed(), RandGen.State()});
     if (IsTopSlot(KAMEN->POZ))
         POSUNDOLE();
     else if (RowEntryOf(KAMEN->POZ) == TRowEntry::Left)
@@ -361,6 +362,22 @@ void THra::PAUZA() {
     PAUZAIMG->setVisible(PAUZAIMG->isHidden());
     if (HOOKS.PAUZOVANE)
         HOOKS.PAUZOVANE(!PAUZAIMG->isHidden(), TIMER2->Enabled() && TAHLIMIT != 0);
+}
+
+void THra::OBNOV(const TObnova& O) {
+    POLE = O.POLE;
+    BODY1 = O.BODY1;
+    BODY2 = O.BODY2;
+    SetCaption(BODYLAB1, QString::number(BODY1));
+    SetCaption(BODYLAB2, QString::number(BODY2));
+    VYKRESLIPOLE();
+    if (!RandGen.Restore(O.GENERATOR))
+        RandGen.Seed(Platform.TickCount());
+    PRVY = !O.PRVY;
+    NOVYTAH();
+    if (KAMEN->TYP != O.TYPKAMENA && O.TYPKAMENA >= 0 && O.TYPKAMENA < 7)
+        KAMEN->PREKRESLI(O.TYPKAMENA, &BMP[O.TYPKAMENA]);
+    NASTAVKAMEN(O.POZ);
 }
 
 void THra::NASTAVENIA() {

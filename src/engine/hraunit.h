@@ -78,12 +78,14 @@ struct TStav {
     std::int32_t POZ; // the waiting stone's slot
 };
 
-// A move as it begins: the slot and stone the player pushes, and how long
-// the turn had lasted, in milliseconds.
+// A move as it begins: the slot and stone the player pushes, how long the
+// turn had lasted, in milliseconds, and the generator's state, which the
+// move leaves as it is for the next turn change to draw from.
 struct TTah {
     std::int32_t POZ;
     std::int32_t TYP;
     std::int64_t MILLISEC;
+    std::string GENERATOR;
 };
 
 // What a drawing of a move shows: the board, and the waiting stone's image
@@ -128,6 +130,19 @@ struct THraHooks {
     std::function<void(bool PAUZA, bool HODINY)> PAUZOVANE;
     // The match ended, before its result is written to the history.
     std::function<void(const TKoniec&)> SKONCENE;
+};
+
+// What a resumed match, or one whose moves are taken back, restores: the
+// board, both totals, who is on move, the stone in hand and where it waits,
+// and the generator's state at the turn change, before it drew that stone.
+struct TObnova {
+    TPole POLE;
+    std::int32_t BODY1;
+    std::int32_t BODY2;
+    bool PRVY;
+    std::int32_t TYPKAMENA;
+    std::int32_t POZ;
+    std::string GENERATOR;
 };
 
 // The windows besides the main one that a game shows: the settings dialog,
@@ -244,6 +259,12 @@ public:
     // Pause or resume: the move clock and the pause picture switch
     // together; the pause has no other state.
     void PAUZA();
+    // Restore: the match as it stood at a turn change. The turn change is
+    // made again, from the player before and with the generator as it was,
+    // so that it draws the same stone; a generator that draws another one
+    // (a record of another version) gives way to the stored stone. Between
+    // moves only.
+    void OBNOV(const TObnova& O);
     // Settings: shows the settings dialog.
     void NASTAVENIA();
 
@@ -265,6 +286,9 @@ public:
     std::int32_t TYPKAMENA() const { return KAMEN->TYP; }
     // The name of player 1 (PRVY1) or player 2, as its label shows it.
     QString MENO(bool PRVY1) const;
+    // The generator's state at the last turn change, before it drew the
+    // stone in hand.
+    const std::string& STAVGENERATORA() const { return TAHGENERATOR; }
 
 private:
     friend struct THraTestAccess;
@@ -283,6 +307,7 @@ private:
 
     // Measures how long each turn lasts, from its turn change to its first step.
     QElapsedTimer TurnClock;
+    std::string TAHGENERATOR; // see STAVGENERATORA
 
     TPlatform Platform;
     TRandom RandGen;
