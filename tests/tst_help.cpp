@@ -9,6 +9,8 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 QString Caption(const QAction* action) {
     if (action->isSeparator())
@@ -179,7 +181,14 @@ private slots:
         TForm4* rules = Form1->Form4.get();
         QVERIFY(rules && rules->isVisible());
         QVERIFY(Paused());
-        QCOMPARE(rules->minimumSize(), rules->maximumSize());
+        // As wide as ever; as high as ever where the screen has room, else
+        // as high as the screen, the text scrolling within it.
+        QCOMPARE(rules->minimumWidth(), rules->maximumWidth());
+        const int room = rules->screen()->availableGeometry().height() -
+                         (rules->frameGeometry().height() - rules->height());
+        QCOMPARE(rules->height(), std::clamp(room, rules->minimumHeight(), 560));
+        QCOMPARE(rules->Button1->geometry(), QRect(464, rules->height() - 36, 88, 28));
+        QCOMPARE(rules->Memo1->geometry(), QRect(8, 8, 544, rules->height() - 52));
         const QString text = rules->Memo1->toPlainText();
         for (const char* part : {"Mierenie", "Vsunutie", "Rady", "Reťaz", "Čas na ťah", "Prestávka",
                                  "Cieľ hry", "Koniec zápasu", "Klávesy", "+80 ×2"})

@@ -1,8 +1,10 @@
 #include "toolkit/tform.h"
 
+#include <QApplication>
 #include <QBackingStore>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QMargins>
 #include <QScreen>
 #include <QTimer>
@@ -66,16 +68,46 @@ private:
         return {};
     }
 
-    QRect Available() const {
-        QScreen* screen = QGuiApplication::screenAt(Stored);
-        if (screen == nullptr)
-            screen = Form->screen();
-        return screen->availableGeometry();
+    // The program's main window, when it is shown and this is another.
+    const QWidget* MainWindow() const {
+        for (const QWidget* widget : QApplication::topLevelWidgets())
+            if (widget != Form && qobject_cast<const QMainWindow*>(widget) && widget->isVisible())
+                return widget;
+        return nullptr;
+    }
+
+    // The screen the window opens on: the main window's, for the program's
+    // other windows; the main window's own is the one at its stored place.
+    QScreen* Screen() const {
+        if (const QWidget* main = MainWindow())
+            return main->screen();
+        if (QScreen* screen = QGuiApplication::screenAt(Stored))
+            return screen;
+        return Form->screen();
+    }
+
+    QRect Available() const { return Screen()->availableGeometry(); }
+
+    // The stored place on the window's screen: counted from the screen's
+    // corner as from the first screen's when the screen does not hold it.
+    QPoint StoredOn(const QScreen* screen) const {
+        if (screen->geometry().contains(Stored))
+            return Stored;
+        return Stored - QGuiApplication::primaryScreen()->geometry().topLeft() +
+               screen->geometry().topLeft();
     }
 
     void Place(const QMargins& margins) {
+        QScreen* screen = Screen();
+        const QRect available = screen->availableGeometry();
+        // A window that may be lower than it is (its minimum height below
+        // its maximum) is made as low as the screen needs, down to its
+        // minimum; what it holds follows its layout.
+        const int room = available.height() - margins.top() - margins.bottom();
+        if (Form->height() > room && Form->minimumHeight() < Form->maximumHeight())
+            Form->resize(Form->width(), std::max(Form->minimumHeight(), room));
         const QSize frame = Form->size().grownBy(margins);
-        const QPoint at = FitFrame(Stored, frame, Available());
+        const QPoint at = FitFrame(StoredOn(screen), frame, available);
         Form->windowHandle()->setFramePosition(at);
     }
 

@@ -10,8 +10,13 @@ class QWidget;
 // Makes a window of fixed size, as the game's windows are: a title bar with
 // the system menu, close and minimise buttons and no maximise button, opened
 // with its outer frame's top-left corner at the stored position `frameAt` of
-// the screen. Where the frame would not fit there on the screen's available
-// area, the window opens moved inside it. After each frame the event loop
+// the screen. The main window (a QMainWindow) opens on the screen holding
+// that position; every other window on the screen the shown main window is
+// on, at the position counted from that screen's corner where the screen
+// does not hold it. Where the frame would not fit there on the screen's
+// available area, the window opens moved inside it; a window that may be
+// lower than it is (its minimum height below its maximum) is first made as
+// low as the area needs, down to its minimum. After each frame the event loop
 // paints, the window waits for the window system to take it soon after,
 // while idle (WaitForWindowSystem), so that the next frame need not.
 void SetupForm(QWidget* form, QPoint frameAt);
