@@ -52,6 +52,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -324,6 +325,7 @@ struct TScaleResult {
     QSize GameSize;
     std::vector<double> Ms[5], Cpu[5], Hwm[5];
     std::vector<double> MatchHwm, ReferenceHwm, MinimalHwm, MatchMoves;
+    int Retried = 0; // starts made again, their final frame incomplete
     bool Pass = true;
 };
 
@@ -410,7 +412,7 @@ void Run(int runs, const std::vector<int>& scales, bool checkBudgets, const std:
                                             std::to_string(result.GameSize.width() / scale),
                                             std::to_string(result.GameSize.height() / scale)};
         };
-        const auto start = [&](Kind kind) {
+        const auto startOnce = [&](Kind kind) -> std::optional<TStart> {
             TChild child;
             QString title = "Tarvelo";
             std::function<std::vector<TProbe>(QSize)> probes = gameProbes;
@@ -442,14 +444,26 @@ void Run(int runs, const std::vector<int>& scales, bool checkBudgets, const std:
                 throw;
             }
             one.CpuMs = StopForCpu(child);
-            if (!Shows(one.Last, probes(one.Geometry.size())))
-                throw std::runtime_error("the final frame of the " + std::string(KindNames[kind]) +
-                                         " at scale " + std::to_string(scale) +
-                                         " is not the complete first frame");
             // The next start finds no window of this one on the screen.
             while (display.FindTopLevel(title))
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!Shows(one.Last, probes(one.Geometry.size())))
+                return std::nullopt;
             return one;
+        };
+        // A start whose window stood still for a while before its first
+        // frame was complete (on a busy machine) would count as a fast one:
+        // it is not counted, and made again, twice at most.
+        const auto start = [&](Kind kind) {
+            for (int attempt = 0;; ++attempt) {
+                if (std::optional<TStart> one = startOnce(kind))
+                    return *one;
+                if (attempt == 2)
+                    throw std::runtime_error(
+                        "the final frame of the " + std::string(KindNames[kind]) + " at scale " +
+                        std::to_string(scale) + " is not the complete first frame, three times");
+                ++result.Retried;
+            }
         };
 
         // The first start makes the data folder and finds the window's
@@ -572,7 +586,10 @@ void Run(int runs, const std::vector<int>& scales, bool checkBudgets, const std:
 
         std::printf("\nScale %d (QT_SCALE_FACTOR=%d): window %dx%d device pixels\n", result.Scale,
                     result.Scale, result.GameSize.width(), result.GameSize.height());
-        std::printf("Start-up, %d starts of each, alternating; median (min .. max)\n", runs);
+        std::printf("Start-up, %d starts of each, alternating; median (min .. max)", runs);
+        if (result.Retried > 0)
+            std::printf("; %d made again, their final frame incomplete", result.Retried);
+        std::printf("\n");
         std::printf("  exec to the final frame on the screen (first seen, whole window), ms;\n"
                     "  CPU of all threads to %d ms after it (wait4), ms; VmHWM then\n",
                     StillMs);
