@@ -18,10 +18,18 @@ QString TGameSession::SaveLastGrab() const {
 }
 
 void TGameSession::CheckHome() const {
-    QStringList strays =
-        QDir(Work.filePath("home"))
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    strays.removeAll(".cache");
+    const auto entries = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                      QDir::NoDotAndDotDot);
+    };
+    const QString home = Work.filePath("home");
+    QStringList strays;
+    for (const QString& name : entries(home))
+        if (name != ".cache" && name != ".local")
+            strays << name;
+    for (const QString& name : entries(home + "/.local"))
+        if (name != "state")
+            strays << ".local/" + name;
     if (!strays.isEmpty())
         throw Failure("the game wrote into its home folder: " + strays.join(", "));
 }

@@ -25,9 +25,10 @@ public:
     QProcess& Process() { return Game; }
     // Saves the last grab for a failure's report; empty when there is none.
     QString SaveLastGrab() const;
-    // Fails when the game's home holds anything but libraries' caches: the
-    // game keeps its files in the data folder, and with the session bus it
-    // is given, libdbus launches none of its own (which would write .dbus).
+    // Fails when the game's home holds anything but libraries' caches and
+    // the game's state folder (.local/state): the game keeps its files
+    // there and in the data folder, and with the session bus it is given,
+    // libdbus launches none of its own (which would write .dbus).
     void CheckHome() const;
 
 protected:

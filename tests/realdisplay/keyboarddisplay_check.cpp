@@ -314,7 +314,7 @@ void Match::EndOfMatch(const TPole& last) {
         Game.exitCode() != 0)
         throw Failure("the game did not end cleanly after Ctrl+Q");
     CheckHome();
-    Say("Ctrl+Q closed the game; its home holds nothing of it");
+    Say("Ctrl+Q closed the game; its home holds nothing stray");
 }
 
 void Match::Run() {
