@@ -7,17 +7,21 @@
 // turns it moves the pointer and clicks too, which must change nothing, and
 // checks that the computer's stone stood at one slot before it went in and
 // that the board then became what that slot makes by the rules. At the
-// computer's first turn of each match it presses P: behind the pause
-// picture the computer makes no move, and after P again it does; at its
-// second turn it starts a new game from the menu, which drops the
-// computer's move. The match
-// must end with the history line naming the computer with its level, and
-// the game must close; then the next level's match in the game started
-// again.
+// computer's first turn of each match it starts a new game from the menu,
+// which drops the computer's move; at its first turn in the new game it
+// presses P: behind the pause picture the computer makes no move, and after
+// P again it does. The match must end with the history line naming the
+// computer with its level on top of the lines before it, and the game must
+// close; then the next level's match in the game started again. The data
+// folder holds a match of two players from the start, so that even a single
+// match shows the history kept across the game's starts.
 //
-// Usage: computerdisplay_check <build dir> <source dir> [<cmake>]
-// It starts its own Xvfb (-displayfd, no window manager). On failure the
-// last grab is saved as computerdisplay-last.png in the build dir.
+// Usage: computerdisplay_check <build dir> <source dir> [<cmake>] [--level=<level>]...
+// The levels are easy, normal and strong, each once, in that order; without
+// --level all three are played. ctest runs each level as a test of its own,
+// side by side. It starts its own Xvfb (-displayfd, no window manager). On
+// failure the last grab is saved as computerdisplay-<levels>-last.png in the
+// build dir.
 
 #include "boardscreen.h"
 #include "checker.h"
@@ -36,10 +40,12 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -56,19 +62,29 @@ QPoint AimPoint(int slot) {
     return {610, BandY[slot - 10]};
 }
 
+// A level of a match: its name for --level, the option that asks for it,
+// and the computer's name with it.
+struct TLevel {
+    QString Key;
+    QString Option;
+    QString Name;
+};
+
+const std::array<TLevel, 3> Levels = {
+    TLevel{"easy", "--computer=easy", QString::fromUtf8("Počítač (ľahký)")},
+    TLevel{"normal", "--computer", QString::fromUtf8("Počítač (stredný)")},
+    TLevel{"strong", "--computer=strong", QString::fromUtf8("Počítač (silný)")}};
+
+// The data folder's history before the first match: one match of two
+// players.
+const char* const EarlierMatch = "Hráč1 310:0 Hráč2\r\n";
+
 class Match : public TGameSession {
 public:
-    Match(QString buildDir, QString sourceDir, QString cmake)
-        : TGameSession(std::move(buildDir), std::move(sourceDir), std::move(cmake),
-                       "computerdisplay-last.png") {}
+    Match(QString buildDir, QString sourceDir, QString cmake, const QString& lastGrab)
+        : TGameSession(std::move(buildDir), std::move(sourceDir), std::move(cmake), lastGrab) {}
 
-    void Run();
-    // The level of the next match: the option that asks for it, and the
-    // computer's name with it.
-    struct TLevel {
-        QString Option;
-        QString Name;
-    };
+    void Run(const std::vector<TLevel>& levels);
 
 private:
     void Start(const TLevel& level);
@@ -87,6 +103,10 @@ private:
     int Points2 = 0;
     int Moves = 0;
     int ComputerAimedAway = 0;
+    // Whether the new game from the menu has begun in this match, and the
+    // pause in it.
+    bool Renewed = false;
+    bool Paused = false;
 };
 
 void Match::Start(const TLevel& level) {
@@ -114,9 +134,10 @@ void Match::Aim(int slot) {
 }
 
 // Player 1 plays the slot that earns it least, the first of them counted
-// from a slot that goes round from move to move; from the twelfth move on,
-// of those the one that leaves the computer the most points to take at once,
-// so that the match ends soon.
+// from a slot that goes round from move to move; once the new game and the
+// pause are behind and the computer has aimed away from slot 14, of those
+// the one that leaves the computer the most points to take at once, so that
+// the match ends soon: each move takes one to three seconds in real time.
 void Match::PlayerOneMoves(const TScene& scene) {
     int chosen = -1;
     int fewest = 0;
@@ -127,7 +148,7 @@ void Match::PlayerOneMoves(const TScene& scene) {
         InsertStone(after, slot, scene.Stone);
         const int points = ResolveRuns(after);
         int gifts = 0;
-        for (int stone = 0; stone < 7 && Moves >= 12; ++stone) {
+        for (int stone = 0; stone < 7 && Paused && ComputerAimedAway > 0; ++stone) {
             int best = 0;
             for (int answer = 0; answer < 15; ++answer) {
                 TPole next = after;
@@ -326,24 +347,31 @@ void Match::EndOfMatch(const TLevel& level) {
         throw Failure("the game did not end cleanly after WM_DELETE_WINDOW");
     CheckHome();
     Say("the message box closed with Return, the game with WM_DELETE_WINDOW; its home holds "
-        "nothing of it");
+        "nothing stray");
 }
 
 // A match at each level, each in a game started afresh with the same data
-// folder.
-void Match::Run() {
+// folder, which holds an earlier match from the start.
+void Match::Run(const std::vector<TLevel>& levels) {
     if (!Work.isValid())
         throw Failure("cannot make a temporary folder");
     Install();
-    const TLevel levels[] = {{"--computer=easy", QString::fromUtf8("Počítač (ľahký)")},
-                             {"--computer", QString::fromUtf8("Počítač (stredný)")},
-                             {"--computer=strong", QString::fromUtf8("Počítač (silný)")}};
+    const QString history = Data + "/tarvelo/" + HistoryFile;
+    QFile earlier(history);
+    if (!QDir().mkpath(Data + "/tarvelo") || !earlier.open(QIODevice::WriteOnly) ||
+        earlier.write(EarlierMatch) != qint64(std::strlen(EarlierMatch)) || !earlier.flush())
+        throw Failure("cannot write " + history);
+    earlier.close();
+    QFile::setPermissions(Data,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(Data + "/tarvelo",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    History = {QString::fromUtf8(EarlierMatch)};
     int match = 0;
     for (const TLevel& level : levels) {
         ++match;
         Points1 = Points2 = Moves = ComputerAimedAway = 0;
-        bool paused = false;
-        bool renewed = false;
+        Renewed = Paused = false;
         Start(level);
         while (std::abs(Points1 - Points2) < WinningDifference) {
             if (Moves > 200)
@@ -357,17 +385,22 @@ void Match::Run() {
             if (scene.PlayerOneOnMove) {
                 PlayerOneMoves(scene);
             } else {
-                if (!paused) {
-                    PauseWhileTheComputerThinks(scene);
-                    paused = true;
-                } else if (!renewed) {
+                if (!Renewed) {
                     NewGameWhileTheComputerThinks(scene);
-                    renewed = true;
+                    Renewed = true;
                     continue;
+                }
+                if (!Paused) {
+                    PauseWhileTheComputerThinks(scene);
+                    Paused = true;
                 }
                 ComputerMoves(scene);
             }
         }
+        // Neither player can lead by the difference before the computer's
+        // first move of the new game, and player 1 gives nothing before it.
+        if (!Renewed || !Paused)
+            throw Failure("the match ended before the new game and the pause");
         if (ComputerAimedAway == 0)
             throw Failure("the computer never moved its stone away from slot 14");
         Say(QString("match %1 ended after %2 moves at %3:%4")
@@ -417,20 +450,44 @@ private:
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    const QStringList arguments = application.arguments();
-    if (arguments.size() < 3 || arguments.size() > 4) {
-        std::fprintf(stderr, "usage: computerdisplay_check <build dir> <source dir> [<cmake>]\n");
+    QStringList arguments;
+    std::vector<TLevel> levels;
+    bool usable = true;
+    for (const QString& argument : application.arguments()) {
+        if (!argument.startsWith("--level=")) {
+            arguments << argument;
+            continue;
+        }
+        const QString key = argument.mid(8);
+        const auto level = std::find_if(Levels.begin(), Levels.end(),
+                                        [&](const TLevel& l) { return l.Key == key; });
+        const bool repeated = std::any_of(levels.begin(), levels.end(),
+                                          [&](const TLevel& l) { return l.Key == key; });
+        if (level == Levels.end() || repeated)
+            usable = false;
+        else
+            levels.push_back(*level);
+    }
+    if (!usable || arguments.size() < 3 || arguments.size() > 4) {
+        std::fprintf(stderr, "usage: computerdisplay_check <build dir> <source dir> [<cmake>] "
+                             "[--level=easy|normal|strong]...\n");
         return 2;
     }
+    if (levels.empty())
+        levels.assign(Levels.begin(), Levels.end());
+    QStringList keys;
+    for (const TLevel& level : levels)
+        keys << level.Key;
     std::unique_ptr<TXvfb> server;
     std::unique_ptr<Match> match;
     try {
         server = std::make_unique<TXvfb>();
-        Say("X server " + server->Display);
+        Say("X server " + server->Display + ", levels " + keys.join(", "));
         match = std::make_unique<Match>(QDir(arguments[1]).absolutePath(),
                                         QDir(arguments[2]).absolutePath(),
-                                        arguments.size() == 4 ? arguments[3] : "cmake");
-        match->Run();
+                                        arguments.size() == 4 ? arguments[3] : "cmake",
+                                        "computerdisplay-" + keys.join("-") + "-last.png");
+        match->Run(levels);
     } catch (const std::exception& error) {
         const QString saved = match ? match->SaveLastGrab() : QString();
         ReportFailure(error, match ? &match->Process() : nullptr,
