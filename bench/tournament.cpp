@@ -1,7 +1,8 @@
 // The computer opponent's levels, headless: whole matches by the game's rules
-// between every level and a player that always takes the most points at
-// once, and between every two levels, at each winning difference, and the
-// processor time of every decision the levels make in them.
+// between easy and a beginner, every level and a player that always takes
+// the most points at once, and each level and those below it, at each
+// winning difference, and the processor time of every decision the levels
+// make in them.
 //
 //   build/check/bench/tarvelo_tournament [--matches N] [--seed S] [--threads T]
 //                                        [--pairing A-B]... [--check-budgets]
@@ -10,15 +11,19 @@
 // move first in turn, match by match, so that the first mover's advantage
 // falls to each alike. Each match has generators of its own, made from the
 // seed, the pairing, the difference and the match's number, so the matches
-// are the same however many threads play them; only the strong level's
-// deepest search can differ, when its time runs out. --pairing plays only
-// the pairings named (greedy, easy, normal, strong; e.g. strong-normal).
+// are the same however many threads play them; only the strong and master
+// levels' deepest search can differ, when their time runs out. --pairing
+// plays only the pairings named (beginner, greedy, easy, normal, strong,
+// master; e.g. master-strong).
 //
 // Budgets (--check-budgets makes the exit status 1 when one is missed):
-// strong wins at least 70 % against normal at 400 and 65 % at 300, normal at
+// master wins at least 58 % against strong at 200 and 300 and 70 % at 400;
+// strong at least 70 % against normal at 400 and 65 % at 300; normal at
 // least 90 % against greedy and easy at most 60 % against greedy at every
-// difference, and no strong decision takes more than 20 ms of its thread's
-// processor time.
+// difference; easy wins 40 to 60 % against the beginner at every difference
+// and takes the most points at once in at least 80 % of the positions where
+// a move takes 100 or more; no strong decision takes more than 20 ms of its
+// thread's processor time, and no master decision more than its own limit.
 
 #include "choice/choice.h"
 #include "rules/rules.h"
@@ -26,6 +31,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -41,24 +47,35 @@
 
 namespace {
 
-constexpr double DecisionBudgetMs = 20.0;
+// The processor time of a decision: strong stops at StrongProcessorMs, and
+// within this it has never yet needed to; master stops at its own
+// MasterProcessorMs, a little more than what it may take.
+constexpr double StrongBudgetMs = 20.0;
+constexpr double MasterBudgetMs = MasterProcessorMs + 1.0;
 // A match that lasts this long is counted as drawn; none has come near it.
 constexpr int MoveCap = 5000;
 constexpr int Differences[] = {200, 300, 400};
 
-enum class TPlayer { Greedy, Easy, Normal, Strong };
-constexpr TPlayer Players[] = {TPlayer::Greedy, TPlayer::Easy, TPlayer::Normal, TPlayer::Strong};
+// Greedy takes the most points at once; the beginner does so half the time
+// and otherwise plays a slot drawn at random.
+enum class TPlayer { Greedy, Beginner, Easy, Normal, Strong, Master };
+constexpr TPlayer Players[] = {TPlayer::Greedy, TPlayer::Beginner, TPlayer::Easy,
+                               TPlayer::Normal, TPlayer::Strong,   TPlayer::Master};
 
 const char* NameOf(TPlayer player) {
     switch (player) {
     case TPlayer::Greedy:
         return "greedy";
+    case TPlayer::Beginner:
+        return "beginner";
     case TPlayer::Easy:
         return "easy";
     case TPlayer::Normal:
         return "normal";
     case TPlayer::Strong:
         return "strong";
+    case TPlayer::Master:
+        return "master";
     }
     return "?";
 }
@@ -68,11 +85,14 @@ struct TPairing {
     TPlayer B;
 };
 
-// Every level against greedy, then every two levels.
+// Easy against the beginner, every level against greedy, then each level
+// against the ones below it that tell something.
 const std::vector<TPairing> AllPairings = {
-    {TPlayer::Easy, TPlayer::Greedy},   {TPlayer::Normal, TPlayer::Greedy},
-    {TPlayer::Strong, TPlayer::Greedy}, {TPlayer::Normal, TPlayer::Easy},
-    {TPlayer::Strong, TPlayer::Easy},   {TPlayer::Strong, TPlayer::Normal}};
+    {TPlayer::Easy, TPlayer::Beginner}, {TPlayer::Easy, TPlayer::Greedy},
+    {TPlayer::Normal, TPlayer::Greedy}, {TPlayer::Strong, TPlayer::Greedy},
+    {TPlayer::Master, TPlayer::Greedy}, {TPlayer::Normal, TPlayer::Easy},
+    {TPlayer::Strong, TPlayer::Easy},   {TPlayer::Strong, TPlayer::Normal},
+    {TPlayer::Master, TPlayer::Strong}};
 
 // A new board as the game makes one: random stones until no three are equal
 // in a line.
@@ -96,14 +116,20 @@ double ThreadMs() {
 struct TDecisions {
     std::vector<double> Cpu;
     std::vector<double> Wall;
-    long Strong = 0;
-    long StrongDeepest = 0; // finished three moves deep
+    // Strong and master: the searches that finished at each depth.
+    std::array<long, 5> Depths{};
+    // Easy: the positions where a move takes 100 points or more, and those
+    // where it took the most.
+    long BigOffers = 0;
+    long BigTaken = 0;
 
     void Add(const TDecisions& other) {
         Cpu.insert(Cpu.end(), other.Cpu.begin(), other.Cpu.end());
         Wall.insert(Wall.end(), other.Wall.begin(), other.Wall.end());
-        Strong += other.Strong;
-        StrongDeepest += other.StrongDeepest;
+        for (std::size_t depth = 0; depth < Depths.size(); ++depth)
+            Depths[depth] += other.Depths[depth];
+        BigOffers += other.BigOffers;
+        BigTaken += other.BigTaken;
     }
 };
 
@@ -121,14 +147,18 @@ struct TTally {
 int Decide(TPlayer player, const TPosition& position, std::mt19937& random, TDecisions& decisions) {
     if (player == TPlayer::Greedy)
         return GreedySlot(position.Board, position.Stone, random);
+    if (player == TPlayer::Beginner)
+        return std::bernoulli_distribution(0.5)(random)
+                   ? GreedySlot(position.Board, position.Stone, random)
+                   : std::uniform_int_distribution<int>(0, 14)(random);
     const auto start = std::chrono::steady_clock::now();
     const double startCpu = ThreadMs();
     int slot = 0;
-    if (player == TPlayer::Strong) {
-        const TStrongChoice choice = StrongSlot(position, random);
+    if (player == TPlayer::Strong || player == TPlayer::Master) {
+        const TStrongChoice choice =
+            player == TPlayer::Strong ? StrongSlot(position, random) : MasterSlot(position, random);
         slot = choice.Slot;
-        ++decisions.Strong;
-        decisions.StrongDeepest += choice.Depth == 3;
+        ++decisions.Depths[static_cast<std::size_t>(choice.Depth)];
     } else {
         slot =
             ChooseSlot(player == TPlayer::Easy ? TLevel::Easy : TLevel::Normal, position, random);
@@ -136,6 +166,14 @@ int Decide(TPlayer player, const TPosition& position, std::mt19937& random, TDec
     decisions.Cpu.push_back(ThreadMs() - startCpu);
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     decisions.Wall.push_back(took.count());
+    if (player == TPlayer::Easy) {
+        const int most = BestImmediatePoints(position.Board, position.Stone);
+        if (most >= 100) {
+            TPole after = position.Board;
+            ++decisions.BigOffers;
+            decisions.BigTaken += MovePoints(after, slot, position.Stone) == most;
+        }
+    }
     return slot;
 }
 
@@ -328,6 +366,10 @@ int main(int argc, char** argv) {
             withinBudgets = false;
         if (is(TPlayer::Easy, TPlayer::Greedy) && won > 60)
             withinBudgets = false;
+        if (is(TPlayer::Easy, TPlayer::Beginner) && (won < 40 || won > 60))
+            withinBudgets = false;
+        if (is(TPlayer::Master, TPlayer::Strong) && won < (difference == 400 ? 70 : 58))
+            withinBudgets = false;
         byPlayer[pairing.A].Add(tally.DecisionsA);
         byPlayer[pairing.B].Add(tally.DecisionsB);
     }
@@ -337,24 +379,44 @@ int main(int argc, char** argv) {
                 "cpu max", "wall p99", "wall max");
     for (const TPlayer player : Players) {
         const auto found = byPlayer.find(player);
-        if (player == TPlayer::Greedy || found == byPlayer.end())
+        if (player == TPlayer::Greedy || player == TPlayer::Beginner || found == byPlayer.end())
             continue;
         const TDecisions& d = found->second;
         std::printf("%-8s %10zu %9.3f %9.3f %9.3f %9.3f %9.3f\n", NameOf(player), d.Cpu.size(),
                     Mean(d.Cpu), Percentile(d.Cpu, 0.99), Percentile(d.Cpu, 1.0),
                     Percentile(d.Wall, 0.99), Percentile(d.Wall, 1.0));
+        const auto share = [&](long part) {
+            return 100.0 * static_cast<double>(part) /
+                   static_cast<double>(std::max<std::size_t>(1, d.Cpu.size()));
+        };
         if (player == TPlayer::Strong) {
-            std::printf("         strong: three moves deep in %.2f %% of its decisions, two "
-                        "moves deep in the rest\n",
-                        100.0 * static_cast<double>(d.StrongDeepest) /
-                            static_cast<double>(std::max(1L, d.Strong)));
-            if (Percentile(d.Cpu, 1.0) > DecisionBudgetMs)
+            std::printf("         three moves deep in %.2f %% of its decisions, two in %.2f %%\n",
+                        share(d.Depths[3]), share(d.Depths[2]));
+            if (Percentile(d.Cpu, 1.0) > StrongBudgetMs)
+                withinBudgets = false;
+        }
+        if (player == TPlayer::Master) {
+            std::printf("         four moves deep in %.2f %% of its decisions, three in %.2f %%, "
+                        "two in %.2f %%\n",
+                        share(d.Depths[4]), share(d.Depths[3]), share(d.Depths[2]));
+            if (Percentile(d.Cpu, 0.99) > MasterBudgetMs || Percentile(d.Cpu, 1.0) > MasterBudgetMs)
+                withinBudgets = false;
+        }
+        if (player == TPlayer::Easy) {
+            const double taken = 100.0 * static_cast<double>(d.BigTaken) /
+                                 static_cast<double>(std::max(1L, d.BigOffers));
+            std::printf("         took the most points at once in %.1f %% of the %ld positions "
+                        "offering 100 or more\n",
+                        taken, d.BigOffers);
+            if (taken < 80)
                 withinBudgets = false;
         }
     }
-    std::printf("\nbudgets (strong-normal at least 70 %% at 400 and 65 %% at 300, normal-greedy "
-                "at least 90 %%, easy-greedy at most 60 %%, strong decisions within %.0f ms of "
-                "cpu): %s\n",
-                DecisionBudgetMs, withinBudgets ? "PASS" : "FAIL");
+    std::printf("\nbudgets (master-strong at least 58 %% at 200 and 300 and 70 %% at 400, "
+                "strong-normal at least 70 %% at 400 and 65 %% at 300, normal-greedy at least "
+                "90 %%, easy-greedy at most 60 %%, easy-beginner 40 to 60 %%, easy taking the "
+                "most of 100 or more in 80 %% of such positions, strong decisions within %.0f ms "
+                "and master's within %.0f ms of cpu): %s\n",
+                StrongBudgetMs, MasterBudgetMs, withinBudgets ? "PASS" : "FAIL");
     return checkBudgets && !withinBudgets ? 1 : 0;
 }

@@ -41,7 +41,7 @@ function(expect program expected out err)
     endif()
 endfunction()
 
-set(usage "Usage: [^\n]*tarvelo \\[options\\].*--help.*--version.*--computer <easy\\|normal\\|strong>")
+set(usage "Usage: [^\n]*tarvelo \\[options\\].*--help.*--version.*--computer <easy\\|normal\\|strong\\|master>")
 expect(${GAME} 2 "" "Unknown option 'no-such-option'.*${usage}" --no-such-option)
 expect(${GAME} 2 "" "Unknown option 'x'.*${usage}" -x)
 expect(${GAME} 2 "" "Neznáma úroveň počítača: hard.*${usage}" --computer=hard)

@@ -4,6 +4,7 @@
 #include "choice/choice.h"
 #include "computer/computer.h"
 #include "toolkit/tlabel.h"
+#include "windows/unit4.h"
 
 #include <QApplication>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <random>
@@ -158,6 +160,98 @@ double PlainValue(const TPosition& position, int slot) {
     return lead >= position.WinningDifference
                ? position.WinningDifference
                : PlainOpponentOnMove(after, lead, position.WinningDifference);
+}
+
+// The master level's four moves written plainly: the searching player's
+// move, the opponent's answer to each stone, the searcher's next move with
+// each stone, the opponent's last answer with each stone. That last answer
+// counts half of its points: the other half is what the searcher may find
+// the like of next.
+double PlainLastAnswer(const TPole& board, int lead, int difference) {
+    double sum = 0;
+    for (int type = 0; type < 7; ++type) {
+        int most = 0;
+        for (int slot = 0; slot < 15; ++slot)
+            most = std::max(most, PointsOf(board, slot, type));
+        sum += lead - most <= -difference ? -difference : lead - most / 2.0;
+    }
+    return sum / 7;
+}
+
+double PlainSearcherTwoFromTheEnd(const TPole& board, int lead, int difference) {
+    double sum = 0;
+    for (int type = 0; type < 7; ++type) {
+        double best = -1e300;
+        for (int slot = 0; slot < 15; ++slot) {
+            TPole after = board;
+            InsertStone(after, slot, type);
+            const int leadAfter = lead + ResolveRuns(after);
+            best = std::max(best, leadAfter >= difference
+                                      ? difference
+                                      : PlainLastAnswer(after, leadAfter, difference));
+        }
+        sum += best;
+    }
+    return sum / 7;
+}
+
+double PlainValueFourDeep(const TPosition& position, int slot) {
+    const int difference = position.WinningDifference;
+    TPole after = position.Board;
+    InsertStone(after, slot, position.Stone);
+    const int lead = position.Lead + ResolveRuns(after);
+    if (lead >= difference)
+        return difference;
+    double sum = 0;
+    for (int type = 0; type < 7; ++type) {
+        double least = 1e300;
+        for (int answer = 0; answer < 15; ++answer) {
+            TPole answered = after;
+            InsertStone(answered, answer, type);
+            const int leadAfter = lead - ResolveRuns(answered);
+            least =
+                std::min(least, leadAfter <= -difference
+                                    ? -difference
+                                    : PlainSearcherTwoFromTheEnd(answered, leadAfter, difference));
+        }
+        sum += least;
+    }
+    return sum / 7;
+}
+
+// The easy level's chance of each slot, from the rules: a slot's value is
+// 100 x (p / 100)^2 for the p points it takes, or EasyBesideValue when it
+// takes nothing but its stone comes to rest beside one of its type; the
+// chance goes with e^(value / EasyTemperature).
+std::array<double, 15> EasyChances(const TPosition& position) {
+    std::array<double, 15> values{};
+    for (int slot = 0; slot < 15; ++slot) {
+        const int points = PointsOf(position.Board, slot, position.Stone);
+        if (points > 0) {
+            values[slot] = 100 * (points / 100.0) * (points / 100.0);
+            continue;
+        }
+        // Where the stone comes to rest: the one cell a stone of no type
+        // shows.
+        TPole landed = position.Board;
+        InsertStone(landed, slot, EmptyCell + 1);
+        for (int i = 0; i < 5; ++i)
+            for (int j = 0; j < 5; ++j)
+                if (landed[i][j] == EmptyCell + 1) {
+                    const auto is = [&](int r, int c) {
+                        return r >= 0 && r < 5 && c >= 0 && c < 5 && landed[r][c] == position.Stone;
+                    };
+                    if (is(i - 1, j) || is(i + 1, j) || is(i, j - 1) || is(i, j + 1))
+                        values[slot] = EasyBesideValue;
+                }
+    }
+    std::array<double, 15> chances{};
+    double sum = 0;
+    for (int slot = 0; slot < 15; ++slot)
+        sum += chances[slot] = std::exp(values[slot] / EasyTemperature);
+    for (double& chance : chances)
+        chance /= sum;
+    return chances;
 }
 
 // The program's windows with the computer in player 2's place, as
@@ -330,22 +424,129 @@ private slots:
         QVERIFY(Slots({1, 2, 3, 4, 5, 8}).contains(StrongSlot(winning, random).Slot));
     }
 
-    // The easy level takes the most points at once about half the time and
-    // otherwise any slot.
-    void easyOftenPlaysAnySlot() {
-        const TPosition position{ParseBoard(ChainBoard), ChainStone, 0, 300};
-        const QSet<int> chain = Slots({0, 1, 2, 3, 4, 5});
-        QSet<int> played;
-        int inChain = 0;
-        std::mt19937 random(4);
-        for (int k = 0; k < 1000; ++k) {
-            const int slot = EasySlot(position, random);
-            played.insert(slot);
-            inChain += chain.contains(slot);
+    // Four moves deep the master search weighs every slot as the plain
+    // search of every slot of every stone: what it shares between the seven
+    // stones, the landings it shares between the types of the searcher's
+    // last stone, and the moves it passes over or cuts short change no
+    // value.
+    void masterValuesAreTheSearchOfEveryMove() {
+        for (const TPosition& position : MatchPositions(2, 300, 5)) {
+            const std::array<double, 15> values = StrongValues(position, 4);
+            for (const int slot : {0, 7, 13})
+                QCOMPARE(values[slot], PlainValueFourDeep(position, slot));
         }
-        QCOMPARE(played.size(), 15);
-        // 0.5 + 0.5 x 6 / 15 of the time.
-        QVERIFY2(inChain > 650 && inChain < 750, qPrintable(QString::number(inChain)));
+        // Stones that fall beside the searcher's last stone, or push it
+        // out of the board, on a board that runs out of room.
+        const TPosition crowded{ParseBoard("12..3/45016/20345/61203/34561"), 2, 40, 200};
+        const std::array<double, 15> values = StrongValues(crowded, 4);
+        for (const int slot : {2, 5, 11})
+            QCOMPARE(values[slot], PlainValueFourDeep(crowded, slot));
+    }
+
+    // The master level plays the best slot four moves deep; out of time it
+    // plays the best of the deepest search it finished, as strong does.
+    void masterPlaysTheDeepestSearchFinished() {
+        for (const TPosition& position : MatchPositions(3, 400, 6)) {
+            const auto best = [](const std::array<double, 15>& values) {
+                QSet<int> found;
+                const double top = *std::max_element(values.begin(), values.end());
+                for (int slot = 0; slot < 15; ++slot)
+                    if (values[slot] == top)
+                        found.insert(slot);
+                return found;
+            };
+            std::mt19937 random(2);
+            const TStrongChoice deep =
+                MasterSlot(position, random, {std::numeric_limits<double>::infinity(), {}});
+            QCOMPARE(deep.Depth, 4);
+            QVERIFY(best(StrongValues(position, 4)).contains(deep.Slot));
+            const TStrongChoice hurried = MasterSlot(position, random, {0.0, {}});
+            QCOMPARE(hurried.Depth, 2);
+            QVERIFY(best(StrongValues(position, 2)).contains(hurried.Slot));
+            std::stop_source stop;
+            stop.request_stop();
+            QCOMPARE(MasterSlot(position, random, {{}, stop.get_token()}).Depth, 0);
+        }
+        std::mt19937 random(1);
+        const TPosition winning{ParseBoard("...../...../.66../.00../62345"), 0, 290, 300};
+        QVERIFY(Slots({1, 2, 3, 4, 5, 8})
+                    .contains(ChooseSlot(TLevel::Master, winning, random,
+                                         {std::numeric_limits<double>::infinity(), {}})));
+    }
+
+    // The easy level draws every slot with the chance its value gives it:
+    // on boards with a large score, a small one, a chain, stones to build
+    // on and nothing at all.
+    void easyDrawsBySlotValue_data() {
+        QTest::addColumn<QString>("board");
+        QTest::addColumn<int>("stone");
+        QTest::addRow("a chain") << ChainBoard << ChainStone;
+        QTest::addRow("150 points") << "...../...../...../...../66.12" << 6;
+        QTest::addRow("10 points") << "...../...../...../...../00.12" << 0;
+        QTest::addRow("beside its own") << "...../...../...../5..../1.4.2" << 5;
+        QTest::addRow("a full board") << "12312/45645/23123/56456/31231" << 0;
+        QTest::addRow("nothing") << "...../...../...../...../....." << 4;
+    }
+    void easyDrawsBySlotValue() {
+        QFETCH(QString, board);
+        QFETCH(int, stone);
+        const TPosition position{ParseBoard(board.toStdString()), stone, 0, 300};
+        const std::array<double, 15> chances = EasyChances(position);
+        constexpr int Draws = 20000;
+        std::array<int, 15> drawn{};
+        std::mt19937 random(8);
+        for (int k = 0; k < Draws; ++k)
+            ++drawn[static_cast<std::size_t>(EasySlot(position, random))];
+        for (int slot = 0; slot < 15; ++slot) {
+            const double share = double(drawn[slot]) / Draws;
+            // Five standard deviations of a share of 20,000 draws at most.
+            QVERIFY2(std::abs(share - chances[slot]) < 0.018,
+                     qPrintable(QString("slot %1: %2 drawn, %3 expected")
+                                    .arg(slot)
+                                    .arg(share)
+                                    .arg(chances[slot])));
+        }
+    }
+
+    // What the cases above mean: easy takes a large score almost always and
+    // a small one seldom, prefers building on its own stones to a slot that
+    // does nothing, and where nothing differs any slot is as good.
+    void easyPlaysLikeABeginner() {
+        const auto share = [](const char* board, int stone, const QSet<int>& among) {
+            const std::array<double, 15> chances = EasyChances({ParseBoard(board), stone, 0, 300});
+            double sum = 0;
+            for (const int slot : among)
+                sum += chances[slot];
+            return sum;
+        };
+        const auto scoring = [](const char* board, int stone) {
+            QSet<int> found;
+            for (int slot = 0; slot < 15; ++slot)
+                if (PointsOf(ParseBoard(board), slot, stone) > 0)
+                    found.insert(slot);
+            return found;
+        };
+        const char* const large = "...../...../...../...../66.12";
+        QVERIFY(!scoring(large, 6).isEmpty());
+        for (const int slot : scoring(large, 6))
+            QCOMPARE(PointsOf(ParseBoard(large), slot, 6), 150);
+        QVERIFY(share(large, 6, scoring(large, 6)) > 0.99);
+        const char* const small = "...../...../...../...../00.12";
+        QVERIFY(!scoring(small, 0).isEmpty());
+        QVERIFY(share(small, 0, scoring(small, 0)) < 0.5);
+        // Slot 5 drops the 5 on the 5 of row 3, slots 2 to 4 let it fall
+        // there, slot 0 pushes it in under it.
+        const char* const beside = "...../...../...../5..../1.4.2";
+        QVERIFY(scoring(beside, 5).isEmpty());
+        QVERIFY(share(beside, 5, {0, 2, 3, 4, 5}) > 0.95);
+        // Building on its own stones comes before a small score, as the 60
+        // points of the chain.
+        QVERIFY(share(ChainBoard, ChainStone, {0, 1, 2, 3, 4, 5}) < 0.1);
+        QVERIFY(share(ChainBoard, ChainStone, {6, 7, 8, 13, 14}) > 0.85);
+        const std::array<double, 15> nothing =
+            EasyChances({ParseBoard("...../...../...../...../....."), 4, 0, 300});
+        for (const double chance : nothing)
+            QCOMPARE(chance, 1.0 / 15);
     }
 
     // The levels the command line asks for; the others end the program
@@ -358,6 +559,7 @@ private slots:
         QTest::addRow("easy") << QStringList{"--computer=easy"} << int(TLevel::Easy);
         QTest::addRow("normal") << QStringList{"--computer=normal"} << int(TLevel::Normal);
         QTest::addRow("strong") << QStringList{"--computer=strong"} << int(TLevel::Strong);
+        QTest::addRow("master") << QStringList{"--computer=master"} << int(TLevel::Master);
         QTest::addRow("the last one")
             << QStringList{"--computer=strong", "--computer"} << int(TLevel::Normal);
     }
@@ -417,19 +619,25 @@ private slots:
         TComputer computer(*Form1, *Form2, TLevel::Strong);
         QCOMPARE(Form1->Label4->text(), QString::fromUtf8("Počítač (silný)"));
         QCOMPARE(Form2->Edit2->text(), Pocitac);
-        QCOMPARE(Form2->size(), QSize(228, 546));
+        QCOMPARE(Form2->size(), QSize(228, 570));
         QCOMPARE(Form2->minimumSize(), Form2->maximumSize());
         QCOMPARE(Form2->RadioGroup3->title(), QString::fromUtf8("Počítač"));
-        QCOMPARE(Form2->RadioGroup3->geometry(), QRect(16, 392, 185, 105));
-        QCOMPARE(Form2->Button1->geometry(), QRect(48, 504, 123, 33));
+        QCOMPARE(Form2->RadioGroup3->geometry(), QRect(16, 392, 185, 129));
+        QCOMPARE(Form2->Button1->geometry(), QRect(48, 528, 123, 33));
         const QList<QRadioButton*> options = {Form2->RadioButton8, Form2->RadioButton9,
-                                              Form2->RadioButton10};
+                                              Form2->RadioButton10, Form2->RadioButton11};
         const QStringList texts = {QString::fromUtf8("Ľahký"), QString::fromUtf8("Stredný"),
-                                   QString::fromUtf8("Silný")};
-        for (int k = 0; k < 3; ++k) {
+                                   QString::fromUtf8("Silný"), QString::fromUtf8("Majster")};
+        for (int k = 0; k < 4; ++k) {
             QCOMPARE(options[k]->text(), texts[k]);
             QCOMPARE(options[k]->parentWidget(), Form2->RadioGroup3);
             QCOMPARE(options[k]->isChecked(), k == 2);
+            // One under the other, each as high as those of the winning
+            // difference, all inside the group.
+            QCOMPARE(options[k]->x(), Form2->RadioButton4->x());
+            if (k > 0)
+                QCOMPARE(options[k]->y(), options[k - 1]->geometry().bottom() + 1);
+            QVERIFY(Form2->RadioGroup3->rect().contains(options[k]->geometry()));
         }
         QCOMPARE(computer.Level(), TLevel::Strong);
 
@@ -442,9 +650,10 @@ private slots:
         QCOMPARE(Form1->Label4->text(), QString::fromUtf8("Počítač (silný)"));
 
         const QStringList names = {QString::fromUtf8("Počítač (ľahký)"), PocitacStredny,
-                                   QString::fromUtf8("Počítač (silný)")};
-        const QList<TLevel> levels = {TLevel::Easy, TLevel::Normal, TLevel::Strong};
-        for (int k = 0; k < 3; ++k) {
+                                   QString::fromUtf8("Počítač (silný)"),
+                                   QString::fromUtf8("Počítač (majster)")};
+        const QList<TLevel> levels = {TLevel::Easy, TLevel::Normal, TLevel::Strong, TLevel::Master};
+        for (int k = 0; k < 4; ++k) {
             options[k]->setChecked(true);
             Form2->Button1->click();
             QCOMPARE(computer.Level(), levels[k]);
@@ -460,17 +669,44 @@ private slots:
         QApplication::setActiveWindow(Form2);
         Form2->RadioButton5->setFocus();
         QTest::keyClick(Form2->RadioButton5, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), Form2->RadioButton10);
-        QTest::keyClick(Form2->RadioButton10, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Form2->RadioButton11);
+        QTest::keyClick(Form2->RadioButton11, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), Form2->Button1);
         Form2->close();
     }
 
-    // The strong level searches on a thread of its own from the start of
-    // its first moment; the pause leaves the search be, a new game stops it,
-    // and the slot it found is the one the stone goes to.
-    void strongSearchesOffTheWindowsThread() {
-        TComputerGame game(TLevel::Strong);
+    // The rules in the help name the four levels, in the settings' words.
+    void helpNamesTheLevels() {
+        const QString rules = TForm4::RulesHtml();
+        QVERIFY(rules.contains(QString::fromUtf8("Proti počítaču")));
+        for (const char* level : {"Ľahký", "Stredný", "Silný", "Majster"})
+            QVERIFY2(rules.contains(QString::fromUtf8(level)), level);
+    }
+
+    // A computer that starts at the master level, as `--computer=master`
+    // starts it, has it checked and named.
+    void masterLevelInTheSettings() {
+        TGameDir dir;
+        TForms forms(1);
+        TComputer computer(*Form1, *Form2, TLevel::Master);
+        QVERIFY(Form2->RadioButton11->isChecked());
+        QCOMPARE(Form2->CheckedLevel(), TLevel::Master);
+        QCOMPARE(Form1->Label4->text(), QString::fromUtf8("Počítač (majster)"));
+        Form2->Button1->click();
+        QCOMPARE(computer.Level(), TLevel::Master);
+    }
+
+    // The strong and master levels search on a thread of their own from the
+    // start of the first moment; the pause leaves the search be, a new game
+    // stops it, and the slot it found is the one the stone goes to.
+    void searchesOffTheWindowsThread_data() {
+        QTest::addColumn<int>("level");
+        QTest::addRow("strong") << int(TLevel::Strong);
+        QTest::addRow("master") << int(TLevel::Master);
+    }
+    void searchesOffTheWindowsThread() {
+        QFETCH(int, level);
+        TComputerGame game(static_cast<TLevel>(level));
         for (std::uint32_t seed = 2;; ++seed) {
             game.Forms.Seed = seed;
             Form1->MenuItem3->trigger();

@@ -291,6 +291,10 @@ Move it elsewhere and start the game again.</translation>
         <extracomment>A player&apos;s name and the computer&apos;s level beside it.</extracomment>
         <translation>%1 (%2)</translation>
     </message>
+    <message>
+        <source>majster</source>
+        <translation>master</translation>
+    </message>
 </context>
 <context>
     <name>TForm1</name>
@@ -425,6 +429,10 @@ Move it elsewhere and start the game again.</translation>
         <source>Silný</source>
         <translation>Strong</translation>
     </message>
+    <message>
+        <source>Majster</source>
+        <translation>Master</translation>
+    </message>
 </context>
 <context>
     <name>TForm3</name>
@@ -527,6 +535,14 @@ Move it elsewhere and start the game again.</translation>
         <source>Šípky: mierenie okolo dosky · Enter alebo medzerník: vsunutie · P: prestávka · Ctrl+N: nová hra · F1: pravidlá · Ctrl+Q: koniec</source>
         <translation>Arrows: aim around the board · Enter or Space: push · P: pause · Ctrl+N: new game · F1: rules · Ctrl+Q: quit</translation>
     </message>
+    <message>
+        <source>Proti počítaču</source>
+        <translation>Against the computer</translation>
+    </message>
+    <message>
+        <source>Spustená s voľbou --computer hrá za hráča 2 počítač. Jeho úroveň sa volí v nastaveniach v skupine Počítač: Ľahký hrá ako začiatočník, Stredný zváži najlepšiu odpoveď súpera, Silný hľadí tri ťahy dopredu a Majster štyri.</source>
+        <translation>Started with the option --computer, the game has the computer play player 2. Its level is chosen in the settings, in the group Computer: Easy plays like a beginner, Normal weighs the opponent&apos;s best answer, Strong looks three moves ahead and Master four.</translation>
+    </message>
 </context>
 <context>
     <name>TForm5</name>
@@ -579,12 +595,12 @@ Move it elsewhere and start the game again.</translation>
         <translation>Unknown argument: %1</translation>
     </message>
     <message>
-        <source>Neznáma úroveň počítača: %1 (easy, normal alebo strong)</source>
-        <translation>Unknown computer level: %1 (easy, normal or strong)</translation>
+        <source>Počítač hrá za hráča 2 na úrovni easy (ľahký), normal (stredný), strong (silný) alebo master (majster); samotné --computer je normal.</source>
+        <translation>The computer plays player 2 at level easy, normal, strong or master; plain --computer is normal.</translation>
     </message>
     <message>
-        <source>Počítač hrá za hráča 2 na úrovni easy (ľahký), normal (stredný) alebo strong (silný); samotné --computer je normal.</source>
-        <translation>The computer plays player 2 at level easy, normal or strong; plain --computer is normal.</translation>
+        <source>Neznáma úroveň počítača: %1 (easy, normal, strong alebo master)</source>
+        <translation>Unknown computer level: %1 (easy, normal, strong or master)</translation>
     </message>
 </context>
 <context>

@@ -22,9 +22,9 @@ TParsedOptions ParseOptions(const QStringList& arguments) {
         "computer",
         QCoreApplication::translate("TOptions",
                                     "Počítač hrá za hráča 2 na úrovni easy (ľahký), normal "
-                                    "(stredný) alebo strong (silný); samotné --computer "
-                                    "je normal."),
-        "easy|normal|strong");
+                                    "(stredný), strong (silný) alebo master (majster); "
+                                    "samotné --computer je normal."),
+        "easy|normal|strong|master");
     parser.addOption(computer);
 
     // The parser knows no option whose value may be left out: plain
@@ -70,10 +70,13 @@ TParsedOptions ParseOptions(const QStringList& arguments) {
             parsed.Options.Computer = TLevel::Normal;
         else if (level == "strong")
             parsed.Options.Computer = TLevel::Strong;
+        else if (level == "master")
+            parsed.Options.Computer = TLevel::Master;
         else
-            return fail(QCoreApplication::translate(
-                            "TOptions", "Neznáma úroveň počítača: %1 (easy, normal alebo strong)")
-                            .arg(level));
+            return fail(
+                QCoreApplication::translate(
+                    "TOptions", "Neznáma úroveň počítača: %1 (easy, normal, strong alebo master)")
+                    .arg(level));
     }
     return parsed;
 }

@@ -16,7 +16,7 @@ struct TParsedOptions {
     TOptions Options;
     // Set when the program ends at once: 0 after --help or --version, which
     // print to stdout; 2 after an unknown option, a level that is none of the
-    // three or any other argument, which print what is wrong and the usage
+    // four or any other argument, which print what is wrong and the usage
     // to stderr.
     std::optional<int> ExitStatus;
 };

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <stop_token>
 
@@ -49,17 +50,32 @@ int GreedySlot(const TPole& board, int type, std::mt19937& random);
 // The most points a stone of `type` earns at once from any slot.
 int BestImmediatePoints(const TPole& board, int type);
 
-// Easy: the slot of the most points at once (ties drawn), except that with
-// the chance EasyRandomShare it plays a slot drawn at random.
-constexpr double EasyRandomShare = 0.5;
+// Easy, a beginner: a slot drawn with a chance that grows with what it sees
+// in it, by a factor e for every EasyTemperature of value. A slot's value is
+// 100 x (p / 100)^2 for the p points it takes at once, so that it seldom
+// misses a large score and often a small one; a slot that takes nothing but
+// puts the stone beside one of its own type is worth EasyBesideValue, as a
+// beginner builds towards a run, not seeing that the opponent moves first.
+// Among fourteen slots that take nothing and build nothing, a slot of 100
+// points is taken 98 times in 100, one of 40 points 17 times, one of 10
+// points 7 times, hardly more often than any other.
+constexpr double EasyTemperature = 15.0;
+constexpr double EasyBesideValue = 75.0;
 int EasySlot(const TPosition& position, std::mt19937& random);
 
-// What a strong search may take: the processor time of its thread, and a
-// request to stop that ends it at once (the move it was for is dropped).
+// What a strong or master search may take: the processor time of its thread
+// (without it, the level's own below), and a request to stop that ends it at
+// once (the move it was for is dropped).
 struct TSearchLimits {
-    double ProcessorMs = 15.0;
+    std::optional<double> ProcessorMs;
     std::stop_token Stop;
 };
+// The levels' own processor time a move. Strong finishes three moves deep in
+// a few milliseconds, so that a processor several times slower still does;
+// master needs some 50 ms on average four moves deep and rarely more than
+// 150, and the game's moment, the search's wall clock, is 500 ms.
+constexpr double StrongProcessorMs = 25.0;
+constexpr double MasterProcessorMs = 200.0;
 
 // Strong: iterative deepening, two moves deep and then three; when the time
 // is up it plays the best slot of the deepest search it finished. Depth says
@@ -71,10 +87,13 @@ struct TStrongChoice {
 };
 TStrongChoice StrongSlot(const TPosition& position, std::mt19937& random,
                          const TSearchLimits& limits = {});
+// Master: the same, on to four moves deep.
+TStrongChoice MasterSlot(const TPosition& position, std::mt19937& random,
+                         const TSearchLimits& limits = {});
 
-// The strong search's value of every slot, looking `depth` moves deep (1 to
-// 3), without a time limit: the lead it expects, the winning difference for
-// a match won and its negative for one lost, whatever the margin.
+// The search's value of every slot, looking `depth` moves deep (1 to 4),
+// without a time limit: the lead it expects, the winning difference for a
+// match won and its negative for one lost, whatever the margin.
 std::array<double, 15> StrongValues(const TPosition& position, int depth);
 
 // The slot the level plays.

@@ -10,5 +10,7 @@ enum class TLevel {
     Normal,
     // Three moves deep: its move, the opponent's answer with each stone that
     // may come next, its own next move with each stone it may get then.
-    Strong
+    Strong,
+    // Four moves deep: one more answer of the opponent's with each stone.
+    Master
 };

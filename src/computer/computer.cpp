@@ -25,6 +25,9 @@ QString TComputer::NameWithLevel(const QString& name, TLevel level) {
     case TLevel::Strong:
         word = tr("silný");
         break;
+    case TLevel::Master:
+        word = tr("majster");
+        break;
     }
     //: A player's name and the computer's level beside it.
     return tr("%1 (%2)").arg(name, word);

@@ -180,33 +180,49 @@ void TForm2::RadioButton6Change() {
 void TForm2::ShowComputerLevels(TLevel level) {
     if (RadioGroup3)
         return;
-    // Laid out as the group of the winning difference, in the place of the
-    // button, which moves below it by the group's height and the gap above.
+    // Laid out as the group of the winning difference, one option taller, in
+    // the place of the button, which moves below it by the group's height
+    // and the gap above.
     const int top = Button1->y() + 8;
-    const int grown = RadioGroup2->height() + 15;
+    const int step = RadioButton6->y() - RadioButton5->y();
+    const int groupHeight = RadioGroup2->height() + step;
+    const int grown = groupHeight + 15;
     RadioGroup3 = new QGroupBox(tr("Počítač"), this);
     RadioGroup3->setObjectName("RadioGroup3");
-    RadioGroup3->setGeometry(RadioGroup2->x(), top, RadioGroup2->width(), RadioGroup2->height());
-    const auto option = [this](const QString& text, QRadioButton* like, const char* name) {
+    RadioGroup3->setGeometry(RadioGroup2->x(), top, RadioGroup2->width(), groupHeight);
+    const auto option = [this](const QString& text, const QRect& geometry, const char* name) {
         auto* button = new QRadioButton(text, RadioGroup3);
         button->setObjectName(name);
-        button->setGeometry(like->geometry());
+        button->setGeometry(geometry);
         return button;
     };
-    RadioButton8 = option(tr("Ľahký"), RadioButton4, "RadioButton8");
-    RadioButton9 = option(tr("Stredný"), RadioButton5, "RadioButton9");
-    RadioButton10 = option(tr("Silný"), RadioButton6, "RadioButton10");
-    (level == TLevel::Easy     ? RadioButton8
-     : level == TLevel::Strong ? RadioButton10
-                               : RadioButton9)
-        ->setChecked(true);
+    RadioButton8 = option(tr("Ľahký"), RadioButton4->geometry(), "RadioButton8");
+    RadioButton9 = option(tr("Stredný"), RadioButton5->geometry(), "RadioButton9");
+    RadioButton10 = option(tr("Silný"), RadioButton6->geometry(), "RadioButton10");
+    RadioButton11 =
+        option(tr("Majster"), RadioButton6->geometry().translated(0, step), "RadioButton11");
+    switch (level) {
+    case TLevel::Easy:
+        RadioButton8->setChecked(true);
+        break;
+    case TLevel::Normal:
+        RadioButton9->setChecked(true);
+        break;
+    case TLevel::Strong:
+        RadioButton10->setChecked(true);
+        break;
+    case TLevel::Master:
+        RadioButton11->setChecked(true);
+        break;
+    }
     Button1->move(Button1->x(), Button1->y() + grown);
     setFixedSize(width(), height() + grown);
-    TabToCheckedOption({RadioButton8, RadioButton9, RadioButton10});
+    TabToCheckedOption({RadioButton8, RadioButton9, RadioButton10, RadioButton11});
     setTabOrder(RadioButton6, RadioButton8);
     setTabOrder(RadioButton8, RadioButton9);
     setTabOrder(RadioButton9, RadioButton10);
-    setTabOrder(RadioButton10, Button1);
+    setTabOrder(RadioButton10, RadioButton11);
+    setTabOrder(RadioButton11, Button1);
     RadioGroup3->show();
 }
 
@@ -215,5 +231,7 @@ TLevel TForm2::CheckedLevel() const {
         return TLevel::Easy;
     if (RadioButton10 && RadioButton10->isChecked())
         return TLevel::Strong;
+    if (RadioButton11 && RadioButton11->isChecked())
+        return TLevel::Master;
     return TLevel::Normal;
 }

@@ -27,7 +27,7 @@ public:
     void RadioButton5Change();
     void RadioButton6Change();
 
-    // When the computer plays: the group "Počítač" with its three levels,
+    // When the computer plays: the group "Počítač" with its four levels,
     // `level` checked, below the winning difference; the dialog grows to
     // hold it. Without it the dialog stays as it is.
     void ShowComputerLevels(TLevel level);
@@ -36,6 +36,7 @@ public:
     QRadioButton* RadioButton8 = nullptr;  // "Ľahký"
     QRadioButton* RadioButton9 = nullptr;  // "Stredný"
     QRadioButton* RadioButton10 = nullptr; // "Silný"
+    QRadioButton* RadioButton11 = nullptr; // "Majster"
 
 signals:
     // OK with the levels shown, after the names and before the new game:

@@ -88,6 +88,11 @@ QString TForm4::RulesHtml() {
                    tr("Kláves P hru pozastaví a znova spustí, rovnako ako položka "
                       "Pokračovať. Otvorenie ponuky hru tiež pozastaví. Počas prestávky čas "
                       "stojí.")) +
+           section(tr("Proti počítaču"),
+                   tr("Spustená s voľbou --computer hrá za hráča 2 počítač. Jeho úroveň sa "
+                      "volí v nastaveniach v skupine Počítač: Ľahký hrá ako začiatočník, "
+                      "Stredný zváži najlepšiu odpoveď súpera, Silný hľadí tri ťahy dopredu a "
+                      "Majster štyri.")) +
            section(tr("Koniec zápasu"),
                    tr("Víťaza hra ohlási a výsledok zapíše do histórie posledných desiatich "
                       "zápasov (Hra → História zápasov).")) +
