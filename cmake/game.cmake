@@ -41,6 +41,8 @@ target_link_libraries(tarvelo_toolkit PUBLIC Qt6::Widgets tarvelo_language PRIVA
 add_library(tarvelo_history STATIC src/history/history.cpp)
 target_link_libraries(tarvelo_history PUBLIC tarvelo_toolkit PRIVATE tarvelo_warnings)
 
+include(cmake/records.cmake)
+
 # The game engine: the game object over the rules, drawing on and switching
 # the controls that its maker hands it, and knowing no window of its own.
 add_library(tarvelo_engine STATIC src/engine/hraunit.cpp)

@@ -25,10 +25,11 @@ tarvelo_install_missing() {
 
 # What building and running the game needs: a player's build (./play and the
 # README's install), with Qt's translation tools, which compile the
-# catalogues, and Qt's own catalogues of its standard texts.
+# catalogues, Qt's own catalogues of its standard texts, and SQLite, which
+# keeps the matches.
 TARVELO_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools
                         qt6-qpa-plugins qt6-wayland fonts-liberation libfontconfig-dev
-                        qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)
+                        qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libsqlite3-dev)
 # What the checks need on top: the benchmark library, the fuzzing compiler,
 # the formatter, the validators of the desktop entry and of the package
 # (lintian) and the tools that pack it, an X server and its client library
