@@ -9,11 +9,16 @@
 #include <QAccessible>
 
 #include "access/accessibility.h"
+#include "history/history.h"
 #include "testsupport.h"
 #include "toolkit/tlabel.h"
+#include "windows/unit4.h"
+#include "windows/unit5.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
 
 Q_DECLARE_METATYPE(std::vector<TBodovanie>)
 
@@ -57,6 +62,11 @@ private slots:
     void statusFollowsTheGamesSignals();
     void moveSummary_data();
     void moveSummary();
+    void pauseIsTold();
+    void menuItemsPressedAsClicked_data();
+    void menuItemsPressedAsClicked();
+    void historyIsATableOfMatches();
+    void legendNamesTheStonesPoints();
 
 private:
     std::unique_ptr<TGameDir> Dir;
@@ -204,10 +214,11 @@ void TestAccessibility::statusTellsEachMove() {
     QCoreApplication::processEvents();
     QCOMPARE(Name(status), QString("Hráč2: bez bodov. Body Hráč1: 20, Hráč2: 0. Na ťahu: Hráč1."));
 
-    // A new game tells nothing of its own first turn.
+    // A new game tells who is on move, and nothing of the last game's moves.
     Form1->Novahra();
     QCoreApplication::processEvents();
-    QCOMPARE(Name(status), QString("Hráč2: bez bodov. Body Hráč1: 20, Hráč2: 0. Na ťahu: Hráč1."));
+    QCOMPARE(Name(status), QString("Nová hra. Na ťahu: %1.")
+                               .arg(THraTestAccess::PlayerOneOnMove(*HRA1) ? "Hráč1" : "Hráč2"));
 }
 
 // The status follows the game through the main window's signals alone.
@@ -251,6 +262,223 @@ void TestAccessibility::moveSummary() {
     QFETCH(QString, text);
     const std::int32_t one = runs.empty() ? 0 : runs.back().BODY1;
     QCOMPARE(TAccessibility::MoveSummary("Anna", runs, "Anna", one, "Ben", 40), text);
+}
+
+// The pause and its end, however they came, are told with who is on move.
+void TestAccessibility::pauseIsTold() {
+    const QString onMove = THraTestAccess::PlayerOneOnMove(*HRA1) ? "Hráč1" : "Hráč2";
+    const QString paused =
+        QString::fromUtf8("Hra je pozastavená. Pokračuje kláves P alebo Hra → Pokračovať.");
+    Form1->FormKeyUp(Qt::Key_P);
+    QCOMPARE(Accessibility->Status(), paused);
+    Form1->FormKeyUp(Qt::Key_P);
+    QCOMPARE(Accessibility->Status(), QString("Hra pokračuje. Na ťahu: %1.").arg(onMove));
+    // Opening a menu pauses; Pokračovať goes on.
+    Form1->MenuItem1Click();
+    QCOMPARE(Accessibility->Status(), paused);
+    Form1->MenuItem4->trigger();
+    QCOMPARE(Accessibility->Status(), QString("Hra pokračuje. Na ťahu: %1.").arg(onMove));
+    // With a move clock: P while a stone goes in, which stops the clock,
+    // starts the clock behind the pause picture.
+    Form1->Timer2->Tag = 5;
+    Form1->Novahra();
+    Form1->Image1Click();
+    Form1->FormKeyUp(Qt::Key_P);
+    QVERIFY(Form1->Timer2->Enabled() && !Form1->Image6->isHidden());
+    QCOMPARE(Accessibility->Status(),
+             QString::fromUtf8("Hra je pozastavená, čas na ťah však beží."));
+}
+
+namespace {
+// What choosing a menu item left: the pause, the clock, the menu and the
+// windows open, new games begun.
+QString Outcome(int gamesBegun) {
+    QStringList shown;
+    const auto note = [&](const char* name, const QWidget* window) {
+        if (window && window->isVisible())
+            shown << name;
+    };
+    note("main", Form1);
+    note("menu", Form1->MenuItem1);
+    note("help menu", Form1->MenuItem6);
+    note("settings", Form2);
+    note("history", Form3);
+    note("rules", Form1->Form4.get());
+    note("about", Form1->Form5.get());
+    return QString("paused %1, clock %2, games %3, shown %4")
+        .arg(!Form1->Image6->isHidden())
+        .arg(Form1->Timer2->Enabled())
+        .arg(gamesBegun)
+        .arg(shown.join(' '));
+}
+
+QMenu* MenuOf(const QString& item) {
+    for (QMenu* menu : {Form1->MenuItem1, Form1->MenuItem6})
+        for (QAction* action : menu->actions())
+            if (action->text().remove('&') == item)
+                return menu;
+    return nullptr;
+}
+
+QAction* ItemOf(const QString& item) {
+    for (QAction* action : MenuOf(item)->actions())
+        if (action->text().remove('&') == item)
+            return action;
+    return nullptr;
+}
+} // namespace
+
+// A menu item pressed through its accessible action leaves the game as a
+// click on it in its open menu does: opening the menu pauses, and the item
+// chosen closes it.
+void TestAccessibility::menuItemsPressedAsClicked_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("pausedBefore");
+    QTest::addColumn<bool>("menuOpen");
+    QTest::newRow("Pokračovať, game going on") << "Pokračovať" << false << false;
+    QTest::newRow("Pokračovať, paused by P") << "Pokračovať" << true << false;
+    QTest::newRow("Pokračovať, menu open") << "Pokračovať" << false << true;
+    QTest::newRow("Nová hra") << "Nová hra" << false << false;
+    QTest::newRow("Nová hra, paused by P") << "Nová hra" << true << false;
+    QTest::newRow("História zápasov") << "História zápasov" << false << false;
+    QTest::newRow("Nastavenia, menu open") << "Nastavenia" << false << true;
+    QTest::newRow("Pravidlá hry") << "Pravidlá hry" << false << false;
+    QTest::newRow("O hre") << "O hre" << false << false;
+    QTest::newRow("Koniec") << "Koniec" << false << false;
+}
+
+void TestAccessibility::menuItemsPressedAsClicked() {
+    QFETCH(QString, item);
+    QFETCH(bool, pausedBefore);
+    QFETCH(bool, menuOpen);
+    // A move clock, so that the pause shows in the clock too.
+    const auto start = [&] {
+        Form1->Timer2->Tag = 5;
+        Form1->Novahra();
+        if (pausedBefore)
+            Form1->FormKeyUp(Qt::Key_P);
+    };
+    const auto open = [&](QMenu* menu) {
+        Form1->MainMenu1->setActiveAction(menu->menuAction());
+        QTRY_VERIFY(menu->isVisible());
+    };
+
+    // The click, in the menu opened from the bar.
+    start();
+    QSignalSpy clickedGames(Form1, &TForm1::GameReplaced);
+    QMenu* menu = MenuOf(item);
+    QVERIFY(menu);
+    open(menu);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(ItemOf(item)).center());
+    QTRY_VERIFY(!menu->isVisible());
+    const QString clicked = Outcome(int(clickedGames.count()));
+
+    // The same through the accessible action, with the menu as the row has it.
+    cleanup();
+    init();
+    start();
+    QSignalSpy pressedGames(Form1, &TForm1::GameReplaced);
+    menu = MenuOf(item);
+    if (menuOpen)
+        open(menu);
+    QAccessibleInterface* iface = nullptr;
+    QAccessibleInterface* list = Of(menu);
+    for (int k = 0; k < list->childCount(); ++k)
+        if (Name(list->child(k)) == item)
+            iface = list->child(k);
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::MenuItem);
+    QCOMPARE(iface->parent(), list);
+    QCOMPARE(list->indexOfChild(iface), int(menu->actions().indexOf(ItemOf(item))));
+    QCOMPARE(iface->actionInterface()->actionNames(),
+             QStringList{QAccessibleActionInterface::pressAction()});
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(!menu->isVisible());
+    QCOMPARE(Outcome(int(pressedGames.count())), clicked);
+}
+
+// The history window's table: a row a match, newest first, each cell as the
+// window writes it; shown again, it reads the file again.
+void TestAccessibility::historyIsATableOfMatches() {
+    Dir->Write("Historiazapasov.txt",
+               QByteArray::fromStdString(HistoryLine("Anna", "300", "120", "Ben Bo") + "\n" +
+                                         HistoryLine("Hráč1", "40", "340", "Hráč2") + "\n"));
+    Form1->MenuItem5->trigger();
+    QVERIFY(Form3->isVisible());
+    QAccessibleInterface* table = Of(Form3->Image1);
+    QCOMPARE(table->role(), QAccessible::Table);
+    QCOMPARE(Name(table), QString("História zápasov"));
+    QAccessibleTableInterface* rows = table->tableInterface();
+    QVERIFY(rows);
+    QCOMPARE(rows->columnCount(), 3);
+    QCOMPARE(rows->columnDescription(0), QString("Hráč 1"));
+    QCOMPARE(rows->columnDescription(1), QString("Skóre"));
+    QCOMPARE(rows->columnDescription(2), QString("Hráč 2"));
+    const auto read = [&] {
+        QStringList lines;
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < 3; ++column) {
+                QAccessibleInterface* cell = rows->cellAt(row, column);
+                if (!cell || cell->parent() != table || cell->role() != QAccessible::Cell ||
+                    table->child(3 * row + column) != cell)
+                    return QStringList{"a cell out of its place"};
+                cells << Name(cell);
+            }
+            lines << cells.join(" | ");
+        }
+        return lines;
+    };
+    QCOMPARE(read(), (QStringList{"Anna | 300:120 | Ben_Bo", "Hráč1 | 40:340 | Hráč2"}));
+    QCOMPARE(table->childCount(), 6);
+    // Each cell where the window draws it.
+    const QRect score = rows->cellAt(1, 1)->rect();
+    QCOMPARE(score, QRect(Form3->Image1->mapToGlobal(QPoint(100, 29 + 24)), QSize(75, 24)));
+    QCOMPARE(table->childAt(score.center().x(), score.center().y()), rows->cellAt(1, 1));
+
+    // A match ended meanwhile: the window, shown again, shows it first.
+    Form3->close();
+    Dir->Write("Historiazapasov.txt",
+               QByteArray::fromStdString(HistoryLine("Cyril", "0", "300", "Dana") + "\n") +
+                   Dir->Read("Historiazapasov.txt"));
+    Form1->MenuItem5->trigger();
+    QTRY_COMPARE(rows->rowCount(), 3);
+    QCOMPARE(read(), (QStringList{"Cyril | 0:300 | Dana", "Anna | 300:120 | Ben_Bo",
+                                  "Hráč1 | 40:340 | Hráč2"}));
+    // With no history file the window shows no row, and neither does the table.
+    Form3->close();
+    Dir->Remove("Historiazapasov.txt");
+    TModalCatcher catcher;
+    Form1->MenuItem5->trigger();
+    QTRY_COMPARE(rows->rowCount(), 0);
+    QCOMPARE(table->childCount(), 0);
+}
+
+// The legend on the left of the board: each stone with the points of its run
+// of three, where the picture shows it.
+void TestAccessibility::legendNamesTheStonesPoints() {
+    auto* widget = Form1->findChild<QWidget*>("Legend");
+    QVERIFY(widget);
+    QAccessibleInterface* legend = Of(widget);
+    QCOMPARE(legend->role(), QAccessible::List);
+    QCOMPARE(Name(legend), QString("Body za rad troch"));
+    QCOMPARE(legend->childCount(), 7);
+    const QStringList expected = {"guľa: 10 bodov",       "trojuholník: 20 bodov",
+                                  "štvorec: 30 bodov",    "kosoštvorec: 40 bodov",
+                                  "päťuholník: 70 bodov", "šesťuholník: 100 bodov",
+                                  "hviezda: 150 bodov"};
+    const QPoint board = Form1->Image1->mapToGlobal(QPoint(0, 0));
+    for (int type = 0; type < 7; ++type) {
+        QAccessibleInterface* stone = legend->child(type);
+        QCOMPARE(stone->role(), QAccessible::ListItem);
+        QCOMPARE(Name(stone), expected[type]);
+        QCOMPARE(stone->parent(), legend);
+        QCOMPARE(stone->rect(), QRect(board + QPoint(15, 71 + 41 * type), QSize(66, 41)));
+    }
+    // It takes no click and draws nothing: the board above it does.
+    QCOMPARE(Form1->centralWidget()->childAt(
+                 Form1->Image1->mapTo(Form1->centralWidget(), QPoint(40, 100))),
+             Form1->Image1);
 }
 
 TARVELO_TEST_MAIN(TestAccessibility)

@@ -260,6 +260,54 @@ Move it elsewhere and start the game again.</translation>
         <source>Na ťahu: %1.</source>
         <translation>On move: %1.</translation>
     </message>
+    <message>
+        <source>História zápasov</source>
+        <translation>Match history</translation>
+    </message>
+    <message>
+        <source>Hráč 1</source>
+        <translation>Player 1</translation>
+    </message>
+    <message>
+        <source>Skóre</source>
+        <translation>Score</translation>
+    </message>
+    <message>
+        <source>Hráč 2</source>
+        <translation>Player 2</translation>
+    </message>
+    <message>
+        <source>zápas %1</source>
+        <translation>match %1</translation>
+    </message>
+    <message>
+        <source>%1: %2 bodov</source>
+        <translation>%1: %2 points</translation>
+    </message>
+    <message>
+        <source>Body za rad troch</source>
+        <translation>Points for a run of three</translation>
+    </message>
+    <message>
+        <source>Nová hra. Na ťahu: %1.</source>
+        <translation>New game. On move: %1.</translation>
+    </message>
+    <message>
+        <source>Hra je pozastavená, čas na ťah však beží.</source>
+        <translation>The game is paused, but the move clock runs.</translation>
+    </message>
+    <message>
+        <source>Hra je pozastavená. Pokračuje kláves P alebo Hra → Pokračovať.</source>
+        <translation>The game is paused. P or Game → Continue goes on.</translation>
+    </message>
+    <message>
+        <source>Hra pokračuje. Na ťahu: %1.</source>
+        <translation>The game goes on. On move: %1.</translation>
+    </message>
+    <message>
+        <source>Hra pokračuje.</source>
+        <translation>The game goes on.</translation>
+    </message>
 </context>
 <context>
     <name>TApplication</name>

@@ -6,18 +6,29 @@
 #include "access/accessibility.h"
 
 #include "engine/hraunit.h"
+#include "history/history.h"
 #include "rules/boardgeometry.h"
+#include "rules/screenlayout.h"
+#include "toolkit/textfile.h"
 #include "toolkit/timage.h"
 #include "windows/scorefeedback.h"
 #include "windows/unit1.h"
 #include "windows/unit2.h"
+#include "windows/unit3.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
 
 #include <array>
+#include <exception>
 
 namespace {
 
@@ -236,8 +247,396 @@ private:
     QString NameLabel;
 };
 
+// A menu item of the main window. Its press does what a click does: the
+// click comes from the open menu, and opening it pauses the game ("Hra" and
+// "Pomoc"), so the press opens the menu first where it is closed, then
+// chooses the item as the keyboard would, which closes the menu again.
+// Qt's own item only triggers the action: "Pokračovať" pressed on a game
+// that goes on would pause it, and "História zápasov" would not pause.
+class TMenuItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    TMenuItemAccessible(QAction* action, QMenu* menu) : Action(action), Menu(menu) {}
+
+    bool isValid() const override { return !Action.isNull() && !Menu.isNull(); }
+    QObject* object() const override { return Action; }
+    QWindow* window() const override { return Menu ? Menu->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(Menu);
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return Action->text().remove(QLatin1Char('&'));
+        if (t == QAccessible::Accelerator)
+            return Action->shortcut().toString(QKeySequence::NativeText);
+        return QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!Menu->isVisible())
+            return QRect();
+        const QRect place = Menu->actionGeometry(Action);
+        return QRect(Menu->mapToGlobal(place.topLeft()), place.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::MenuItem; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.focusable = true;
+        if (!Action->isEnabled())
+            state.disabled = true;
+        if (!Menu->isVisible() || !Action->isVisible())
+            state.invisible = true;
+        if (Menu->isVisible() && Menu->activeAction() == Action)
+            state.focused = true;
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == pressAction())
+            Press();
+    }
+    QStringList keyBindingsForAction(const QString& action) const override {
+        if (action != pressAction() || Action->shortcut().isEmpty())
+            return {};
+        return {Action->shortcut().toString(QKeySequence::NativeText)};
+    }
+
+private:
+    void Press() {
+        if (!Action->isEnabled())
+            return;
+        if (!Menu->isVisible()) {
+            if (auto* bar = qobject_cast<QMenuBar*>(Menu->parentWidget()))
+                bar->setActiveAction(Menu->menuAction());
+        }
+        if (!Menu->isVisible()) {
+            // No menu bar to open it from: what opening it does, then the item.
+            emit Menu->aboutToShow();
+            Action->trigger();
+            return;
+        }
+        Menu->setActiveAction(Action);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(Menu, &enter);
+    }
+
+    QPointer<QAction> Action;
+    QPointer<QMenu> Menu;
+};
+
+// The main window's menu that holds the item, if the item opens no menu.
+QMenu* MainWindowMenuOf(QAction* action) {
+    if (action->menu() || action->isSeparator())
+        return nullptr;
+    for (QObject* owner : action->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(owner))
+            if (menu->parentWidget() && qobject_cast<TForm1*>(menu->parentWidget()->window()))
+                return menu;
+    return nullptr;
+}
+
+// The history as the history window shows it: the rows of the history file
+// that its table draws, read again each time the window is shown.
+std::vector<std::array<QString, 3>> ShownHistory() {
+    std::vector<std::array<QString, 3>> rows;
+    try {
+        TTextFile file(HistoryFileName);
+        file.Reset();
+        while (!file.Eof() && static_cast<int>(rows.size()) < HistoryRows)
+            rows.push_back(HistoryColumns(QString::fromUtf8(file.ReadLn())));
+        file.Close();
+    } catch (const std::exception&) {
+        // The window shows the error box instead, and no row.
+        rows.clear();
+    }
+    return rows;
+}
+
+class THistoryAccessible;
+
+// One cell of the history: a match's first player, score or second player.
+class THistoryCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
+public:
+    THistoryCellAccessible(THistoryAccessible* table, int row, int column)
+        : Table(table), Row(row), Column(column) {}
+
+    bool isValid() const override { return true; }
+    QObject* object() const override { return nullptr; }
+    QAccessibleInterface* parent() const override;
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override;
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override;
+    QAccessible::Role role() const override { return QAccessible::Cell; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.readOnly = true;
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::TableCellInterface
+                   ? static_cast<QAccessibleTableCellInterface*>(this)
+                   : nullptr;
+    }
+
+    bool isSelected() const override { return false; }
+    QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return Column; }
+    int rowIndex() const override { return Row; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface* table() const override;
+
+private:
+    THistoryAccessible* Table;
+    int Row;
+    int Column;
+};
+
+// The history window's table: a row a match, newest first, with the first
+// player's name, the score and the second player's name as the window
+// writes them, under the headings of its picture.
+class THistoryAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
+public:
+    explicit THistoryAccessible(QWidget* table)
+        : QAccessibleWidget(table, QAccessible::Table,
+                            QCoreApplication::translate("TAccessibility", "História zápasov")),
+          Watcher(new TShowWatcher(this, table->window())) {
+        for (int row = 0; row < HistoryRows; ++row)
+            for (int column = 0; column < 3; ++column) {
+                auto* cell = new THistoryCellAccessible(this, row, column);
+                Cells[3 * row + column] = cell;
+                QAccessible::registerAccessibleInterface(cell);
+            }
+        Rows = ShownHistory();
+    }
+    ~THistoryAccessible() override {
+        delete Watcher;
+        for (THistoryCellAccessible* cell : Cells)
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cell));
+    }
+
+    QString Text(int row, int column) const {
+        return row < static_cast<int>(Rows.size()) ? Rows[row][column] : QString();
+    }
+    QWidget* Image() const { return widget(); }
+
+    int childCount() const override { return 3 * rowCount(); }
+    QAccessibleInterface* child(int index) const override {
+        return index >= 0 && index < childCount() ? Cells[index] : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (int k = 0; k < childCount(); ++k)
+            if (Cells[k] == child)
+                return k;
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (int k = 0; k < childCount(); ++k)
+            if (Cells[k]->rect().contains(x, y))
+                return Cells[k];
+        return nullptr;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TableInterface)
+            return static_cast<QAccessibleTableInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessibleInterface* caption() const override { return nullptr; }
+    QAccessibleInterface* summary() const override { return nullptr; }
+    QAccessibleInterface* cellAt(int row, int column) const override {
+        return row >= 0 && row < rowCount() && column >= 0 && column < 3 ? Cells[3 * row + column]
+                                                                         : nullptr;
+    }
+    int selectedCellCount() const override { return 0; }
+    QList<QAccessibleInterface*> selectedCells() const override { return {}; }
+    QString columnDescription(int column) const override {
+        switch (column) {
+        case 0:
+            return QCoreApplication::translate("TAccessibility", "Hráč 1");
+        case 1:
+            return QCoreApplication::translate("TAccessibility", "Skóre");
+        default:
+            return QCoreApplication::translate("TAccessibility", "Hráč 2");
+        }
+    }
+    QString rowDescription(int row) const override {
+        return QCoreApplication::translate("TAccessibility", "zápas %1").arg(row + 1);
+    }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return 0; }
+    int columnCount() const override { return 3; }
+    int rowCount() const override { return static_cast<int>(Rows.size()); }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override { return {}; }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int) const override { return false; }
+    bool selectRow(int) override { return false; }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+    void modelChange(QAccessibleTableModelChangeEvent*) override {}
+
+private:
+    // Reads the rows again once the window, just shown, has drawn them.
+    class TShowWatcher : public QObject {
+    public:
+        TShowWatcher(THistoryAccessible* table, QWidget* window) : Table(table), Window(window) {
+            window->installEventFilter(this);
+        }
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (watched == Window && event->type() == QEvent::Show)
+                QTimer::singleShot(0, this, [this] { Table->Reread(); });
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        THistoryAccessible* Table;
+        QWidget* Window;
+    };
+
+    void Reread() {
+        std::vector<std::array<QString, 3>> rows = ShownHistory();
+        if (rows == Rows)
+            return;
+        const int before = rowCount();
+        Rows = std::move(rows);
+        QAccessibleTableModelChangeEvent change(this, QAccessibleTableModelChangeEvent::ModelReset);
+        change.setFirstRow(0);
+        change.setLastRow(std::max(before, rowCount()) - 1);
+        QAccessible::updateAccessibility(&change);
+        for (int k = 0; k < childCount(); ++k)
+            TellNameChanged(Cells[k]);
+    }
+
+    std::array<THistoryCellAccessible*, 3 * HistoryRows> Cells{};
+    std::vector<std::array<QString, 3>> Rows;
+    TShowWatcher* Watcher;
+};
+
+QAccessibleInterface* THistoryCellAccessible::parent() const {
+    return Table;
+}
+
+QAccessibleInterface* THistoryCellAccessible::table() const {
+    return Table;
+}
+
+QString THistoryCellAccessible::text(QAccessible::Text t) const {
+    return t == QAccessible::Name ? Table->Text(Row, Column) : QString();
+}
+
+QRect THistoryCellAccessible::rect() const {
+    const int left = HistoryColumnX[static_cast<std::size_t>(Column)];
+    const int right =
+        Column < 2 ? HistoryColumnX[static_cast<std::size_t>(Column) + 1] : Table->Image()->width();
+    const QPoint corner(left, HistoryFirstRowY + HistoryRowHeight * Row);
+    return QRect(Table->Image()->mapToGlobal(corner), QSize(right - left, HistoryRowHeight));
+}
+
+// The legend of the points on the left of the board's picture, where the
+// background draws it: a list of the seven stones, each named with the
+// points of its run of three ("guľa: 10 bodov").
+constexpr QRect LegendPlace(15, 47, 66, 314);
+constexpr int LegendFirstStoneY = 71;
+constexpr int LegendStoneHeight = 41;
+
+class TLegendItemAccessible : public QAccessibleInterface {
+public:
+    TLegendItemAccessible(QAccessibleInterface* legend, QWidget* widget, int type)
+        : Legend(legend), Widget(widget), Type(type) {}
+
+    bool isValid() const override { return true; }
+    QObject* object() const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return Legend; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Name)
+            return QString();
+        return QCoreApplication::translate("TAccessibility", "%1: %2 bodov")
+            .arg(TAccessibility::StoneName(Type))
+            .arg(RunPoints(3, Type, 1));
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        const QPoint corner(0, LegendFirstStoneY - LegendPlace.top() + LegendStoneHeight * Type);
+        return QRect(Widget->mapToGlobal(corner), QSize(LegendPlace.width(), LegendStoneHeight));
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.readOnly = true;
+        if (!Widget->isVisible())
+            state.invisible = true;
+        return state;
+    }
+
+private:
+    QAccessibleInterface* Legend;
+    QWidget* Widget;
+    int Type;
+};
+
+class TLegendAccessible : public QAccessibleWidget {
+public:
+    explicit TLegendAccessible(QWidget* legend)
+        : QAccessibleWidget(legend, QAccessible::List,
+                            QCoreApplication::translate("TAccessibility", "Body za rad troch")) {
+        for (int type = 0; type < 7; ++type) {
+            Items[type] = new TLegendItemAccessible(this, legend, type);
+            QAccessible::registerAccessibleInterface(Items[type]);
+        }
+    }
+    ~TLegendAccessible() override {
+        for (TLegendItemAccessible* item : Items)
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(item));
+    }
+    int childCount() const override { return 7; }
+    QAccessibleInterface* child(int index) const override {
+        return index >= 0 && index < 7 ? Items[index] : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (int k = 0; k < 7; ++k)
+            if (Items[k] == child)
+                return k;
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (TLegendItemAccessible* item : Items)
+            if (item->rect().contains(x, y))
+                return item;
+        return nullptr;
+    }
+
+private:
+    std::array<TLegendItemAccessible*, 7> Items{};
+};
+
 QAccessibleInterface* Factory(const QString& key, QObject* object) {
+    if (auto* action = qobject_cast<QAction*>(object)) {
+        QMenu* menu = MainWindowMenuOf(action);
+        return menu ? new TMenuItemAccessible(action, menu) : nullptr;
+    }
     auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && key == QLatin1String("TImage") &&
+        widget->objectName() == QLatin1String("Image1") && qobject_cast<TForm3*>(widget->window()))
+        return new THistoryAccessible(widget);
     if (!widget || !qobject_cast<TForm1*>(widget->window()))
         return nullptr;
     const QString name = widget->objectName();
@@ -251,6 +650,8 @@ QAccessibleInterface* Factory(const QString& key, QObject* object) {
         return new TPointsAccessible(widget, QStringLiteral("Label4"));
     if (key == QLatin1String("QWidget") && name == QLatin1String("Announcer"))
         return new QAccessibleWidget(widget, QAccessible::StatusBar);
+    if (key == QLatin1String("QWidget") && name == QLatin1String("Legend"))
+        return new TLegendAccessible(widget);
     return nullptr;
 }
 
@@ -355,7 +756,10 @@ TAccessibility::TAccessibility(TForm1& MAIN, TForm2& SETTINGS)
     connect(&MAIN, &TForm1::GameReplaced, this, [this] {
         Runs.clear();
         MoveUnderway = false;
+        GameStarted();
     });
+    connect(&MAIN, &TForm1::PauseChanged, this, &TAccessibility::PauseShown);
+    MakeLegend();
 }
 
 TAccessibility::~TAccessibility() = default;
@@ -381,12 +785,49 @@ void TAccessibility::MoveEnded(const TStav& state, bool goesOn) {
     if (goesOn)
         text += QLatin1Char(' ') + tr("Na ťahu: %1.").arg(state.PRVY ? name1 : name2);
     Runs.clear();
+    Tell(text);
+}
+
+void TAccessibility::Tell(const QString& text) {
     if (Announcer->accessibleName() == text) {
         if (QAccessible::isActive())
             TellNameChanged(QAccessible::queryAccessibleInterface(Announcer));
     } else {
         Announcer->setAccessibleName(text);
     }
+}
+
+void TAccessibility::GameStarted() {
+    const THra* game = Game();
+    if (!game)
+        return;
+    Tell(
+        tr("Nová hra. Na ťahu: %1.").arg(game->STAV().PRVY ? game->MENO(true) : game->MENO(false)));
+}
+
+void TAccessibility::PauseShown(bool paused, bool clockForcesMove) {
+    const THra* game = Game();
+    if (paused)
+        Tell(clockForcesMove
+                 ? tr("Hra je pozastavená, čas na ťah však beží.")
+                 : tr("Hra je pozastavená. Pokračuje kláves P alebo Hra → Pokračovať."));
+    else if (game && !game->KONIEC)
+        Tell(tr("Hra pokračuje. Na ťahu: %1.")
+                 .arg(game->STAV().PRVY ? game->MENO(true) : game->MENO(false)));
+    else
+        Tell(tr("Hra pokračuje."));
+}
+
+void TAccessibility::MakeLegend() {
+    // Like the status, it draws nothing, beneath the board image where the
+    // background shows the legend.
+    auto* legend = new QWidget(Main.centralWidget());
+    legend->setObjectName(QStringLiteral("Legend"));
+    legend->setAttribute(Qt::WA_TransparentForMouseEvents);
+    legend->setGeometry(
+        QRect(Main.Image1->mapTo(Main.centralWidget(), LegendPlace.topLeft()), LegendPlace.size()));
+    legend->lower();
+    legend->show();
 }
 
 void TAccessibility::BoardShown(const TPole& board) {

@@ -18,8 +18,10 @@ class TForm2;
 // What a screen reader reads of the game, through Qt's accessibility: the
 // board as a table of 25 cells named by row, column and stone, the waiting
 // stone with its stone and slot, each player's points with the player's
-// name, each name edit of the settings dialog by its player, and a status
-// that tells after every move what it earned and the new totals.
+// name, each name edit of the settings dialog by its player, the legend of
+// the stones' points, the history window's matches as a table, the menu
+// items pressed as a click chooses them, and a status that tells after every
+// move what it earned and the new totals, a new game and the pause.
 class TAccessibility : public QObject {
     Q_OBJECT
 
@@ -57,7 +59,16 @@ private:
     // A move ended: the turn changed (goesOn) or the match ended, in `state`.
     void MoveEnded(const TStav& state, bool goesOn);
     void BoardShown(const TPole& board);
+    // The status says `text`, told again when it is what it said before.
+    void Tell(const QString& text);
     void StoneShown();
+    // A new game began: who is on move.
+    void GameStarted();
+    // The game paused or went on.
+    void PauseShown(bool paused, bool clockForcesMove);
+    // The legend of the stones' points, for the reader: a widget that draws
+    // nothing, over the legend of the board's picture.
+    void MakeLegend();
 
     TForm1& Main;
     QWidget* Announcer;           // the status, owned by the main window

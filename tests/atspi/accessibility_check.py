@@ -5,8 +5,11 @@ the registry of a real session bus, with the accessibility switch on.
 It installs the game as the README does, starts it from its launcher on the
 X server of $DISPLAY, and reads the tree: the board as a table of 25 cells
 named by row, column and stone, each at its cell's place; the waiting stone
-with its stone and slot; both players' points and both name edits of the
-settings dialog by their names. Then it plays as a screen reader's user
+with its stone and slot; both players' points, the legend of the stones'
+points, the history window's matches as a table (from a history it writes
+first) and both name edits of the settings dialog by their names. Choosing
+a menu item through its action pauses the game as a click does, the status
+says so, and Pokračovať by its action goes on. Then it plays as a screen reader's user
 would: it reads the board from the cells' names, aims the waiting stone
 through its value where it makes a run if it can, pushes it with its action,
 and follows the events: the stone's name tells the new slot, the cells that
@@ -38,6 +41,12 @@ POINTS = re.compile(r"Body (.+): (\d+)")
 RUN = r"\+\d+(?: ×\d+)?"
 STATUS = re.compile(rf"(.+): (bez bodov|{RUN}(?:, {RUN})*(?:, spolu \d+)?)\. "
                     r"Body (.+): (\d+), (.+): (\d+)\.(?: Na ťahu: (.+)\.)?")
+PAUSED = re.compile(r"Hra je pozastavená.*")
+GOES_ON = re.compile(r"Hra pokračuje\. Na ťahu: (Hráč1|Hráč2)\.")
+LEGEND_POINTS = [10, 20, 30, 40, 70, 100, 150]
+# The history the game finds, as its file holds it and as the window shows it.
+HISTORY_LINES = ["Anna 300:120 Ben_Bo", "Hráč1 40:340 Hráč2"]
+HISTORY_ROWS = [["Anna", "300:120", "Ben_Bo"], ["Hráč1", "40:340", "Hráč2"]]
 # Part of the board's picture, from its left edge, in its own pixels.
 BOARD_LEFT, BOARD_TOP, CELL_WIDTH, CELL_HEIGHT = 193, 66, 50, 59
 
@@ -120,6 +129,18 @@ def read_stone(stone):
     return STONES.index(match[1]), slot
 
 
+def showing(node):
+    return reader.showing(node)
+
+
+def read_history(table):
+    """The history table's rows, each its three cells' names."""
+    if Atspi.Table.get_n_columns(table) != 3:
+        raise Failure("the history table has not three columns")
+    return [[Atspi.Table.get_accessible_at(table, row, column).get_name() for column in range(3)]
+            for row in range(Atspi.Table.get_n_rows(table))]
+
+
 def has_run(board):
     lines = board + [list(column) for column in zip(*board)]
     return any(line[k] != 7 and line[k] == line[k + 1] == line[k + 2]
@@ -158,6 +179,10 @@ def check(build_dir, cmake, scratch):
     environment = {k: v for k, v in os.environ.items() if k != "DESTDIR"}
     subprocess.run([cmake, "--install", build_dir, "--prefix", home + "/.local"], check=True,
                    env=environment, stdout=subprocess.DEVNULL)
+    data = os.path.join(home, ".local", "share", "tarvelo")
+    os.makedirs(data, mode=0o700, exist_ok=True)
+    with open(os.path.join(data, "Historiazapasov.txt"), "w", encoding="utf-8") as history:
+        history.write("".join(line + "\n" for line in HISTORY_LINES))
     reader.enable()
     events = Events()
     # The game in Slovak, whose texts the names are read against.
@@ -195,6 +220,34 @@ def play(game, events):
         ", ".join(label.get_name() for label in reader.find_all(app, "label")
                   if POINTS.fullmatch(label.get_name() or "")))
 
+    # The legend beside the board: each stone with the points of its run of three.
+    legend = reader.find(app, "list", "Body za rad troch")
+    names = [item.get_name() for item in reader.children(legend)]
+    if names != [f"{stone}: {points} bodov" for stone, points in zip(STONES, LEGEND_POINTS)]:
+        raise Failure(f"the legend reads {names}")
+    say(f"the legend reads {names[0]!r} ... {names[-1]!r}")
+
+    # Choosing a menu item opens its menu, as a click does, which pauses:
+    # the status says so, and Pokračovať goes on.
+    start = len(events.seen)
+    reader.press(app, "História zápasov")
+    history = events.wait("the history window", 10, lambda seen: [
+        t for t in reader.find_all(app, "table", "História zápasov") if showing(t)])[0]
+    events.wait("the pause told", 10, lambda seen: [
+        name for role, name in seen[start:] if role == "status bar" and PAUSED.fullmatch(name)])
+    rows = events.wait("the history's rows", 10, lambda seen: read_history(history) or None)
+    if rows != HISTORY_ROWS:
+        raise Failure(f"the history table reads {rows}, not {HISTORY_ROWS}")
+    say(f"the history is a table of its matches: {rows}")
+    say("choosing the item paused the game, and the status said so")
+    start = len(events.seen)
+    reader.press(app, "Pokračovať")
+    status = events.wait("the game going on", 10, lambda seen: [
+        name for role, name in seen[start:] if role == "status bar"])[-1]
+    if not GOES_ON.fullmatch(status):
+        raise Failure(f"after Pokračovať the status says {status!r}")
+    say(f"Pokračovať by its action goes on: {status!r}")
+
     reader.press(app, "Nastavenia")
     settings = events.wait("the settings dialog", 10, lambda seen: [
         f for f in reader.frames(app) if f.get_name() == "Nastavenia"])[0]
@@ -204,6 +257,10 @@ def play(game, events):
         if text != name:
             raise Failure(f"the edit 'Meno hráča {number}' holds {text!r}")
     say("the settings dialog's name edits are 'Meno hráča 1' and 'Meno hráča 2'")
+    start = len(events.seen)
+    reader.press(app, "Pokračovať")
+    events.wait("the game going on after the settings", 10, lambda seen: [
+        name for role, name in seen[start:] if role == "status bar" and GOES_ON.fullmatch(name)])
 
     on_move = None
     for move in range(1, 13):
