@@ -5,9 +5,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextDocument>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -190,8 +193,10 @@ private slots:
         QCOMPARE(rules->Button1->geometry(), QRect(464, rules->height() - 36, 88, 28));
         QCOMPARE(rules->Memo1->geometry(), QRect(8, 8, 544, rules->height() - 52));
         const QString text = rules->Memo1->toPlainText();
-        for (const char* part : {"Mierenie", "Vsunutie", "Rady", "Reťaz", "Čas na ťah", "Prestávka",
-                                 "Cieľ hry", "Koniec zápasu", "Klávesy", "+80 ×2"})
+        for (const char* part :
+             {"Mierenie", "Vsunutie", "Rady", "Reťaz", "Čas na ťah", "Prestávka", "Cieľ hry",
+              "Koniec zápasu", "Klávesy", "+80 ×2", "plnou doskou", "orámovaný panel", "šípka",
+              "Kameň vpravo dole", "Pätnásť vstupov", "--computer=easy", "Hrať proti počítaču"})
             QVERIFY2(text.contains(QString::fromUtf8(part)), part);
         // The seven stones as the game draws them, each with the points of
         // its runs of three, four and five.
@@ -220,11 +225,60 @@ private slots:
         flat.replace(QRegularExpression("\\s+"), " ");
         for (const QString& row : table)
             QVERIFY2(flat.contains(row), qPrintable(row));
+        // Each picture named, for those who read the table as text.
+        QVERIFY(flat.contains(QString::fromUtf8(
+            "guľa trojuholník štvorec kosoštvorec päťuholník šesťuholník hviezda")));
+        // The entry slots: a full board of the game's stones in its middle.
+        const QImage entries =
+            document->resource(QTextDocument::ImageResource, QUrl("vstupy:")).value<QImage>();
+        QCOMPARE(entries.devicePixelRatio(), ratio);
+        QCOMPARE(entries.deviceIndependentSize().toSize(), QSize(180, 176));
+        QVERIFY(rules->Memo1->toHtml().contains("vstupy:"));
+        if (ratio == 1) {
+            const QImage first = entries.copy(30, 32, 24, 28).convertToFormat(QImage::Format_RGB32);
+            const QImage tile = THraTestAccess::Tile(*HRA1, 0)
+                                    .scaled(24, 28, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                    .convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(first.size(), tile.size());
+            QVERIFY(first.pixel(12, 14) == tile.pixel(12, 14));
+        }
         // Made once; opening it again shows the same window.
         rules->close();
         Form1->MenuItem7->trigger();
         QCOMPARE(Form1->Form4.get(), rules);
         QVERIFY(rules->isVisible());
+    }
+
+    // Scrolled by the wheel, the text on the screen is what the text draws
+    // at that place, line for line.
+    void rulesScrollRedrawsCleanly() {
+        TGameDir dir;
+        TForms forms;
+        Form1->MenuItem7->trigger();
+        TForm4* rules = Form1->Form4.get();
+        QVERIFY(QTest::qWaitForWindowExposed(rules));
+        QWidget* viewport = rules->Memo1->viewport();
+        const qreal ratio = rules->devicePixelRatioF();
+        for (int step = 0; step < 8; ++step) {
+            const QPoint at = viewport->rect().center();
+            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(),
+                              QPoint(0, step < 5 ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(viewport, &wheel);
+            QCoreApplication::processEvents();
+            QTest::qWait(20);
+            // What the window's store holds against a fresh drawing.
+            const QPoint origin = viewport->mapTo(rules, QPoint(0, 0));
+            const QImage shown = rules->screen()
+                                     ->grabWindow(rules->winId(), origin.x(), origin.y(),
+                                                  viewport->width(), viewport->height())
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_RGB32);
+            const QImage drawn = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(shown.size(), (viewport->size() * ratio));
+            QVERIFY2(shown == drawn, qPrintable(QString("after wheel step %1").arg(step)));
+        }
+        QVERIFY(rules->Memo1->verticalScrollBar()->value() > 0);
     }
 
     void aboutBox() {
@@ -236,7 +290,10 @@ private slots:
         QCOMPARE(about->windowTitle(), QString("O hre"));
         QCOMPARE(about->Label1->text(), QString("Tarvelo"));
         QCOMPARE(about->Label2->text(), QString("Verzia " TARVELO_VERSION));
-        QVERIFY(about->Label3->text().contains("licenci"));
+        // The licence, whole in its label.
+        QVERIFY(about->Label3->text().contains("GNU General Public License, verzie 3"));
+        QVERIFY(about->Label3->text().contains("LICENSE"));
+        QVERIFY(about->Label3->heightForWidth(about->Label3->width()) <= about->Label3->height());
         QVERIFY2(about->Label4->text().contains(dir.File("Historiazapasov.txt")),
                  qPrintable(about->Label4->text()));
         // The icon from the picture of its size on the screen, not scaled up

@@ -591,16 +591,56 @@ Move it elsewhere and start the game again.</translation>
         <source>Spustená s voľbou --computer hrá za hráča 2 počítač. Jeho úroveň sa volí v nastaveniach v skupine Počítač: Ľahký hrá ako začiatočník, Stredný zváži najlepšiu odpoveď súpera, Silný hľadí tri ťahy dopredu a Majster štyri.</source>
         <translation>Started with the option --computer, the game has the computer play player 2. Its level is chosen in the settings, in the group Computer: Easy plays like a beginner, Normal weighs the opponent&apos;s best answer, Strong looks three moves ahead and Master four.</translation>
     </message>
+    <message>
+        <source>guľa</source>
+        <translation>ball</translation>
+    </message>
+    <message>
+        <source>trojuholník</source>
+        <translation>triangle</translation>
+    </message>
+    <message>
+        <source>štvorec</source>
+        <translation>square</translation>
+    </message>
+    <message>
+        <source>kosoštvorec</source>
+        <translation>diamond</translation>
+    </message>
+    <message>
+        <source>päťuholník</source>
+        <translation>pentagon</translation>
+    </message>
+    <message>
+        <source>šesťuholník</source>
+        <translation>hexagon</translation>
+    </message>
+    <message>
+        <source>hviezda</source>
+        <translation>star</translation>
+    </message>
+    <message>
+        <source>Doska a ťah</source>
+        <translation>The board and the turn</translation>
+    </message>
+    <message>
+        <source>Hra začína s plnou doskou, na ktorej nie sú tri rovnaké kamene v rade. Kto je na ťahu, ukazuje orámovaný panel za jeho menom (hráč 1 vľavo, hráč 2 vpravo) a šípka pri hodinách: červená naľavo od nich, keď ťahá hráč 1, modrá napravo, keď ťahá hráč 2. Kameň vpravo dole pri doske je kameň hráča na ťahu: ten vsúva.</source>
+        <translation>The game starts with a full board on which no three equal stones stand in a line. The framed panel behind a name shows who is on move (player 1 on the left, player 2 on the right), and so does the arrow by the clock: red, left of it, while player 1 moves; blue, right of it, while player 2 moves. The stone at the bottom right of the board is the stone of the player on move: the one they push in.</translation>
+    </message>
+    <message>
+        <source>Pätnásť vstupov okolo dosky; v orámovanom vpravo dole čaká kameň na ťahu.</source>
+        <translation>The fifteen entry slots round the board; the stone to play waits in the framed one at the bottom right.</translation>
+    </message>
+    <message>
+        <source>Hru proti počítaču spustí voľba --computer, s úrovňou --computer=easy, normal, strong alebo master, alebo položka Hrať proti počítaču pri hre v ponuke plochy.</source>
+        <translation>The game against the computer starts with the option --computer, with a level --computer=easy, normal, strong or master, or with the item Play against the computer at the game in the desktop&apos;s menu.</translation>
+    </message>
 </context>
 <context>
     <name>TForm5</name>
     <message>
         <source>O hre</source>
         <translation>About the game</translation>
-    </message>
-    <message>
-        <source>Hra zatiaľ nie je vydaná pod žiadnou licenciou: všetky práva sú vyhradené. Hrať ju môžete, šíriť ju však nie, kým sa licencia nevyberie.</source>
-        <translation>The game is not yet published under any licence: all rights are reserved. You may play it, but not pass it on, until a licence is chosen.</translation>
     </message>
     <message>
         <source>OK</source>
@@ -613,6 +653,10 @@ Move it elsewhere and start the game again.</translation>
     <message>
         <source>História zápasov sa ukladá do súboru %1.</source>
         <translation>The match history is kept in the file %1.</translation>
+    </message>
+    <message>
+        <source>Tarvelo je slobodný softvér: môžete ho šíriť a meniť podľa licencie GNU General Public License, verzie 3 alebo (podľa vašej voľby) ktorejkoľvek neskoršej. Je bez akejkoľvek záruky; celé znenie licencie je v súbore LICENSE.</source>
+        <translation>Tarvelo is free software: you may share and change it under the GNU General Public License, version 3 or (at your option) any later version. It comes with no warranty at all; the licence&apos;s full text is in the file LICENSE.</translation>
     </message>
 </context>
 <context>

@@ -23,4 +23,6 @@ public:
     // The rules as the window shows them; the stone pictures are the images
     // "kamen:0" to "kamen:6" of the document.
     static QString RulesHtml();
+    // The stone type 0..6 by name, as the table names its pictures.
+    static QString StoneName(int type);
 };

@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-// The about box: the game's version, that it has no licence yet, and the
+// The about box: the game's version, its licence (GPL-3.0-or-later), and the
 // history file that the game keeps in its working directory. Not modal;
 // closing it only hides it.
 class TForm5 : public QDialog, public Ui::TForm5 {
