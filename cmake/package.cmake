@@ -17,7 +17,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 # Loaded at run time, so the library scan cannot see them: the X11 and the
-# Wayland platform plugins and the fonts the labels ask for.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-wayland, fonts-liberation")
+# Wayland platform plugins and the fonts the labels ask for. The library scan
+# finds SQLite but asks for the oldest version with the functions called; the
+# match database's tables are STRICT, which SQLite reads from 3.37 on.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-qpa-plugins, qt6-wayland, fonts-liberation, libsqlite3-0 (>= 3.37)")
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack-options.cmake)
 include(CPack)

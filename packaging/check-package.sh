@@ -22,7 +22,8 @@ if ! diff -u "$source_dir/packaging/package-files.txt" "$out/files"; then
     exit 1
 fi
 depends=$(dpkg-deb -f "$package" Depends)
-for needed in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins qt6-wayland fonts-liberation; do
+for needed in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins qt6-wayland fonts-liberation \
+    libsqlite3-0; do
     case "$depends" in
     *"$needed"*) ;;
     *) echo "Depends lacks $needed: $depends" >&2; exit 1 ;;

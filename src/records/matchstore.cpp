@@ -254,7 +254,7 @@ constexpr const char* SchemaStatements[] = {
 // One prepared statement, finalized with its scope.
 class TStatement {
 public:
-    TStatement(sqlite3* db, const char* sql) : Db(db) {
+    TStatement(sqlite3* db, const char* sql) {
         if (sqlite3_prepare_v2(db, sql, -1, &Stmt, nullptr) != SQLITE_OK)
             Code = sqlite3_extended_errcode(db);
     }
@@ -290,7 +290,6 @@ public:
     }
 
 private:
-    sqlite3* Db;
     sqlite3_stmt* Stmt = nullptr;
 };
 
