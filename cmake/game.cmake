@@ -101,10 +101,16 @@ add_library(tarvelo_computer STATIC src/computer/computer.cpp)
 target_link_libraries(tarvelo_computer PUBLIC tarvelo_windows tarvelo_choice
                       PRIVATE tarvelo_warnings)
 
-# The program: its command line, and its entry, which makes the windows, the
-# screen reader's view and the computer.
-add_library(tarvelo_app STATIC src/app/options.cpp)
-target_link_libraries(tarvelo_app PUBLIC tarvelo_computer tarvelo_access PRIVATE tarvelo_warnings)
+# Every match kept in the match database: saved at every move, resumed,
+# taken back.
+add_library(tarvelo_keeper STATIC src/keeper/matchkeeper.cpp)
+target_link_libraries(tarvelo_keeper PUBLIC tarvelo_windows tarvelo_records PRIVATE tarvelo_warnings)
+
+# The program: its command line, one game at a time, and its entry, which
+# makes the windows, the screen reader's view, the computer and the keeper.
+add_library(tarvelo_app STATIC src/app/options.cpp src/app/session.cpp)
+target_link_libraries(tarvelo_app PUBLIC tarvelo_computer tarvelo_access tarvelo_keeper
+                      PRIVATE tarvelo_warnings)
 # --version prints it; the program's entry is built into more than one binary.
 target_compile_definitions(tarvelo_app PUBLIC TARVELO_VERSION="${PROJECT_VERSION}")
 

@@ -289,6 +289,10 @@ Move it elsewhere and start the game again.</translation>
         <translation>Points for a run of three</translation>
     </message>
     <message>
+        <source>Vrátené ťahy: %1. Body %2: %3, %4: %5. Na ťahu: %6.</source>
+        <translation>Moves taken back: %1. Points %2: %3, %4: %5. On move: %6.</translation>
+    </message>
+    <message>
         <source>Nová hra. Na ťahu: %1.</source>
         <translation>New game. On move: %1.</translation>
     </message>
@@ -401,6 +405,14 @@ Move it elsewhere and start the game again.</translation>
     <message>
         <source>&amp;O hre</source>
         <translation>&amp;About the game</translation>
+    </message>
+    <message>
+        <source>&amp;Vrátiť ťah</source>
+        <translation>&amp;Take Back Move</translation>
+    </message>
+    <message>
+        <source>Ctrl+Z</source>
+        <translation>Ctrl+Z</translation>
     </message>
 </context>
 <context>
@@ -674,6 +686,37 @@ Move it elsewhere and start the game again.</translation>
         <source>zapasy.png</source>
         <extracomment>The history window&apos;s picture, whose columns have headings: the file of the translation&apos;s own picture.</extracomment>
         <translation>zapasy-en.png</translation>
+    </message>
+</context>
+<context>
+    <name>TMatchKeeper</name>
+    <message>
+        <source>Uložené zápasy nie sú databáza; súbor je odložený ako %1 a začína sa nová hra.</source>
+        <translation>The saved matches are not a database; the file is kept aside as %1 and a new game begins.</translation>
+    </message>
+    <message>
+        <source>Uložené zápasy sú poškodené; súbor je odložený ako %1 a začína sa nová hra.</source>
+        <translation>The saved matches are damaged; the file is kept aside as %1 and a new game begins.</translation>
+    </message>
+    <message>
+        <source>Uložené zápasy sú z novšej verzie hry; súbor je odložený ako %1 a začína sa nová hra.</source>
+        <translation>The saved matches are from a newer version of the game; the file is kept aside as %1 and a new game begins.</translation>
+    </message>
+    <message>
+        <source>Uložené zápasy drží iný program; súbor je odložený ako %1 a začína sa nová hra.</source>
+        <translation>Another program holds the saved matches; the file is kept aside as %1 and a new game begins.</translation>
+    </message>
+    <message>
+        <source>Uložené zápasy obsahujú nemožné ťahy; súbor je odložený ako %1 a začína sa nová hra.</source>
+        <translation>The saved matches hold impossible moves; the file is kept aside as %1 and a new game begins.</translation>
+    </message>
+    <message>
+        <source>Vrátiť ťah</source>
+        <translation>Take Back Move</translation>
+    </message>
+    <message>
+        <source>%1, súhlasíš s vrátením posledného ťahu?</source>
+        <translation>%1, do you agree to take back the last move?</translation>
     </message>
 </context>
 <context>

@@ -753,6 +753,7 @@ TAccessibility::TAccessibility(TForm1& MAIN, TForm2& SETTINGS)
     });
     connect(&MAIN, &TForm1::MatchEnded, this,
             [this](const TKoniec& result) { MoveEnded(result.STAV, false); });
+    connect(&MAIN, &TForm1::MovesTakenBack, this, &TAccessibility::TakenBack);
     connect(&MAIN, &TForm1::GameReplaced, this, [this] {
         Runs.clear();
         MoveUnderway = false;
@@ -786,6 +787,19 @@ void TAccessibility::MoveEnded(const TStav& state, bool goesOn) {
         text += QLatin1Char(' ') + tr("Na ťahu: %1.").arg(state.PRVY ? name1 : name2);
     Runs.clear();
     Tell(text);
+}
+
+void TAccessibility::TakenBack(int count) {
+    const THra* game = Game();
+    if (!game)
+        return;
+    const TStav state = game->STAV();
+    const QString name1 = game->MENO(true);
+    const QString name2 = game->MENO(false);
+    // One pass, so that a name holding "%4" stays as it is.
+    Tell(tr("Vrátené ťahy: %1. Body %2: %3, %4: %5. Na ťahu: %6.")
+             .arg(QString::number(count), name1, QString::number(state.BODY1), name2,
+                  QString::number(state.BODY2), state.PRVY ? name1 : name2));
 }
 
 void TAccessibility::Tell(const QString& text) {

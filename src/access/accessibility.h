@@ -59,6 +59,8 @@ private:
     // A move ended: the turn changed (goesOn) or the match ended, in `state`.
     void MoveEnded(const TStav& state, bool goesOn);
     void BoardShown(const TPole& board);
+    // Moves were taken back: what the game stands at now.
+    void TakenBack(int count);
     // The status says `text`, told again when it is what it said before.
     void Tell(const QString& text);
     void StoneShown();

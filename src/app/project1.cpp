@@ -1,7 +1,9 @@
 #include "access/accessibility.h"
 #include "app/options.h"
+#include "app/session.h"
 #include "computer/computer.h"
 #include "engine/hraunit.h"
+#include "keeper/matchkeeper.h"
 #include "toolkit/language.h"
 #include "toolkit/picturesahead.h"
 #include "toolkit/tapplication.h"
@@ -14,8 +16,11 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -68,6 +73,13 @@ int main(int argc, char** argv) {
     const TParsedOptions parsed = ParseOptions(application.arguments());
     if (parsed.ExitStatus)
         return *parsed.ExitStatus;
+    // One game at a time for a data folder: a second start brings the
+    // running game's window to the front.
+    TSingleInstance instance;
+    if (instance.AnotherRuns()) {
+        instance.AskToShow();
+        return 0;
+    }
     // The icon is the window manager's, not part of the window's picture: it
     // is decoded and handed over after the first frame.
     application.AfterFirstFrame([&application, &ahead] {
@@ -81,9 +93,54 @@ int main(int argc, char** argv) {
     application.CreateForm(Form3);
     Form1->Windows = {Form2, Form3, Form3->Image1};
     TAccessibility accessibility(*Form1, *Form2);
-    // --computer: the computer plays player 2.
+    // The matches are kept beside the history; a database that cannot be
+    // had (another user's, say) is reported, and the game goes on without
+    // keeping them.
     std::unique_ptr<TComputer> computer;
-    if (parsed.Options.Computer)
-        computer = std::make_unique<TComputer>(*Form1, *Form2, *parsed.Options.Computer);
+    std::unique_ptr<TMatchKeeper> keeper;
+    std::optional<TStoredMatch> unfinished;
+    // In a folder the player cannot write (one shared read-only) nothing is
+    // kept.
+    if (::access(".", W_OK) == 0)
+        Application->Guard([&] {
+            keeper = std::make_unique<TMatchKeeper>(*Form1, MatchStoreFileName, [&computer] {
+                return computer ? static_cast<int>(computer->Level()) : -1;
+            });
+            unfinished = keeper->Unfinished();
+        });
+    // --computer: the computer plays player 2, as it does in a match resumed
+    // with it.
+    // A match resumed keeps its opponent; asked to play the computer, the
+    // game does not resume a match between players.
+    std::optional<TLevel> level = parsed.Options.Computer;
+    if (unfinished && level && unfinished->Start.ComputerLevel < 0)
+        unfinished.reset();
+    if (unfinished && unfinished->Start.ComputerLevel >= 0 &&
+        unfinished->Start.ComputerLevel <= static_cast<int>(TLevel::Master))
+        level = static_cast<TLevel>(unfinished->Start.ComputerLevel);
+    if (level)
+        computer = std::make_unique<TComputer>(*Form1, *Form2, *level);
+    if (keeper) {
+        Application->Guard([&] {
+            if (unfinished)
+                keeper->Resume(*unfinished);
+            else
+                keeper->RecordCurrentGame();
+        });
+        if (const QString notice = keeper->Notice(); !notice.isEmpty())
+            application.AfterFirstFrame([notice] { ShowMessage(Form1, notice); });
+        // The window closing, the session ending, SIGTERM and SIGHUP all
+        // write what is kept before the program ends.
+        QObject::connect(&application, &QCoreApplication::aboutToQuit,
+                         [&keeper] { Application->Guard([&keeper] { keeper->Close(); }); });
+        QObject::connect(&application, &QGuiApplication::commitDataRequest,
+                         [&keeper] { Application->Guard([&keeper] { keeper->Save(); }); });
+    }
+    instance.ShowAsked = [] {
+        Form1->show();
+        Form1->raise();
+        Form1->activateWindow();
+    };
+    const TEndSignals endSignals([] { Form1->close(); });
     return application.Run();
 }

@@ -742,8 +742,15 @@ std::string TMatchStore::TImpl::MoveAside(bool withMain) {
     ::localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     for (int n = 1;; ++n) {
-        const std::string aside =
-            Path + "." + stamp + (n > 1 ? "-" + std::to_string(n) : std::string()) + ".bad";
+        // Built piece by piece: GCC 12's -Wrestrict misreads the one-line sum.
+        std::string aside = Path;
+        aside += '.';
+        aside += stamp;
+        if (n > 1) {
+            aside += '-';
+            aside += std::to_string(n);
+        }
+        aside += ".bad";
         bool taken = false;
         struct stat st {};
         for (const std::string side : {"", "-wal", "-shm", "-journal"})

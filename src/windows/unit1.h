@@ -114,6 +114,8 @@ signals:
     // pause picture and will make the move.
     void PauseChanged(bool paused, bool clockForcesMove);
     void MatchEnded(const TKoniec& result);
+    // Moves were taken back ("Vrátiť ťah"); the game stands as before them.
+    void MovesTakenBack(int count);
     // A second of the move clock, with the seconds left in the move; at 0 the
     // clock has made the move.
     void MoveClockTicked(int secondsLeft);

@@ -123,8 +123,9 @@ void Match::Start() {
 }
 
 void Match::WaitForPause(bool shown, const QString& what) {
-    // The note of the pause picture, away from the window's edges.
-    const QRect note(160, 120, 320, 240);
+    // The note of the pause picture, away from the window's edges and below
+    // the open menu "Hra".
+    const QRect note(220, 160, 260, 200);
     QDeadlineTimer deadline(5000);
     while ((GrabClient().copy(note) == PausePicture.copy(note)) != shown) {
         if (deadline.hasExpired())

@@ -60,6 +60,8 @@ const QRect RightPanelBand(460, 0, 180, 45);
 const QRect BoardArea(BoardLeft, BoardTop, 5 * CellWidth, 5 * CellHeight);
 // The folder of the installed catalogues, in share/tarvelo.
 const QString TranslationsFolder = "translations";
+const QString MatchStoreFile = "Zapasy.sqlite";
+const QString InstanceLockFile = ".tarvelo.instance";
 
 struct Pictures {
     QImage Background;
@@ -393,6 +395,8 @@ void Checker::Run() {
              {{320, 40}, 7, {293, 7}}},
             true);
     CheckDataFolder(false);
+    // A new match: the first run's would come back, paused.
+    QFile::remove((Data.isEmpty() ? Home + "/.local/share" : Data) + "/tarvelo/" + MatchStoreFile);
     RunGame(2, {{{50, 280}, 1, {94, 245}}, {{600, 100}, 10, {478, 68}}});
     CheckDataFolder(false);
     CheckHome();
@@ -726,6 +730,8 @@ void Checker::CheckDataFolder(bool links) {
         if (QFileInfo::exists(installed + "/" + picture))
             expected << picture;
     expected << HistoryFile;
+    // The game kept its match in the database, and held its instance's lock.
+    expected << MatchStoreFile << InstanceLockFile;
     // The install's own folder also holds the install's catalogues.
     if (!links)
         expected << TranslationsFolder;
@@ -745,6 +751,10 @@ void Checker::CheckDataFolder(bool links) {
         } else if (entry.fileName() == HistoryFile) {
             if (entry.isSymLink() || !entry.isFile() || entry.size() != 0)
                 throw Failure("the history file is no longer an empty file");
+        } else if (entry.fileName() == MatchStoreFile || entry.fileName() == InstanceLockFile) {
+            if (entry.isSymLink() || !entry.isFile() ||
+                entry.permissions() & QFileDevice::ReadOther)
+                throw Failure(entry.fileName() + " is not a file of the player's own");
         } else if (links ? !entry.isSymLink() ||
                                entry.canonicalFilePath() !=
                                    QFileInfo(installed + "/" + entry.fileName()).canonicalFilePath()
@@ -755,9 +765,9 @@ void Checker::CheckDataFolder(bool links) {
                                                       "installed file"));
         }
     }
-    Say(QString("data folder %1: the empty history file and %2 %3")
+    Say(QString("data folder %1: the empty history file, the kept matches and %2 %3")
             .arg(folder)
-            .arg(entries.size() - 1)
+            .arg(entries.size() - 3)
             .arg(links ? "links to the pictures" : "installed pictures"));
 }
 

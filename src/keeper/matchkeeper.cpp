@@ -1,0 +1,371 @@
+#include "keeper/matchkeeper.h"
+
+#include "history/history.h"
+#include "records/matchrecorder.h"
+#include "toolkit/random.h"
+#include "toolkit/tapplication.h"
+#include "toolkit/tlabel.h"
+#include "windows/unit1.h"
+#include "windows/unit2.h"
+
+#include <QDateTime>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+namespace {
+
+// What changes whenever the history is written: a replaced file is another
+// file, and a file rewritten in place has another time or size.
+std::string HistoryIdentity() {
+    struct stat st {};
+    if (::lstat(HistoryFileName, &st) != 0)
+        return "none";
+    return std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
+           std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
+           std::to_string(st.st_mtim.tv_nsec);
+}
+
+std::string RunsText(const std::vector<std::pair<int, int>>& runs) {
+    std::string text;
+    for (const auto& [points, depth] : runs) {
+        if (!text.empty())
+            text += ' ';
+        text += std::to_string(points) + 'x' + std::to_string(depth);
+    }
+    return text;
+}
+
+// A move played by the rules, as the game plays it: the runs it makes.
+struct TPlayed {
+    int Points = 0;
+    std::vector<std::pair<int, int>> Runs;
+};
+TPlayed Play(TPole& board, int slot, int stone) {
+    TPlayed played;
+    InsertStone(board, slot, stone);
+    played.Points = ResolveRuns(board, 0, [&](const TRun& run, int depth) {
+        const int type = RemoveRun(board, run);
+        played.Runs.emplace_back(RunPoints(RunLength(run), type, depth), depth);
+    });
+    return played;
+}
+
+} // namespace
+
+TMatchKeeper::TMatchKeeper(TForm1& main, const std::string& path,
+                           std::function<int()> computerLevel)
+    : Main(main), ComputerLevel(std::move(computerLevel)),
+      Recorder(std::make_unique<TMatchRecorder>(path)) {
+    connect(&Main, &TForm1::GameReplaced, this, Handler(this, &TMatchKeeper::GameReplaced));
+    connect(&Main, &TForm1::MoveBegun, this, Handler(this, &TMatchKeeper::MoveBegun));
+    connect(&Main, &TForm1::RunScored, this, Handler(this, &TMatchKeeper::RunScored));
+    connect(&Main, &TForm1::TurnChanged, this, Handler(this, &TMatchKeeper::TurnChanged));
+    connect(&Main, &TForm1::MatchEnded, this, Handler(this, &TMatchKeeper::MatchEnded));
+    connect(Main.MenuItem10, &QAction::triggered, this, Handler(this, &TMatchKeeper::TakeBack));
+    // The menu item follows the match; opening the menu asks it again.
+    connect(Main.MenuItem1, &QMenu::aboutToShow, this, &TMatchKeeper::UpdateMenu);
+    UpdateMenu();
+}
+
+TMatchKeeper::~TMatchKeeper() = default;
+
+QString TMatchKeeper::Notice() const {
+    const std::string aside = Recorder->KeptAside();
+    switch (Recorder->Problem()) {
+    case TStoreProblem::None:
+        return {};
+    case TStoreProblem::NotADatabase:
+        return tr("Uložené zápasy nie sú databáza; súbor je odložený ako %1 a začína sa nová hra.")
+            .arg(QString::fromStdString(aside));
+    case TStoreProblem::Truncated:
+        return tr("Uložené zápasy sú poškodené; súbor je odložený ako %1 a začína sa nová hra.")
+            .arg(QString::fromStdString(aside));
+    case TStoreProblem::NewerVersion:
+        return tr("Uložené zápasy sú z novšej verzie hry; súbor je odložený ako %1 a začína sa "
+                  "nová hra.")
+            .arg(QString::fromStdString(aside));
+    case TStoreProblem::Locked:
+        return tr("Uložené zápasy drží iný program; súbor je odložený ako %1 a začína sa nová hra.")
+            .arg(QString::fromStdString(aside));
+    case TStoreProblem::BadRows:
+        return tr("Uložené zápasy obsahujú nemožné ťahy; súbor je odložený ako %1 a začína sa "
+                  "nová hra.")
+            .arg(QString::fromStdString(aside));
+    }
+    return {};
+}
+
+std::optional<TStoredMatch> TMatchKeeper::Unfinished() {
+    WritePendingLine();
+    return Recorder->Read<std::optional<TStoredMatch>>(
+        [](TMatchStore& store) { return store.Unfinished(); });
+}
+
+void TMatchKeeper::WritePendingLine() {
+    const auto pending = Recorder->Read<std::optional<TMatchStore::TPendingLine>>(
+        [](TMatchStore& store) { return store.PendingLine(); });
+    if (!pending)
+        return;
+    // The history as it was before the match ended means the line was not
+    // written: a kill came between the two.
+    const std::int64_t match = pending->Match;
+    if (HistoryIdentity() == pending->HistoryBefore)
+        AddToHistory(HistoryFileName, pending->HistoryLine);
+    Recorder->Post([match](TMatchStore& store) { store.Recorded(match); });
+}
+
+void TMatchKeeper::RecordCurrentGame() {
+    if (!HRA1)
+        return;
+    const TStav state = HRA1->STAV();
+    Start = {};
+    Start.Name1 = HRA1->MENO(true).toStdString();
+    Start.Name2 = HRA1->MENO(false).toStdString();
+    Start.MoveLimit = HRA1->TAHLIMIT;
+    Start.WinningDifference = state.BODLIMIT;
+    Start.ComputerLevel = ComputerLevel ? ComputerLevel() : -1;
+    Start.Board = state.POLE;
+    Start.PlayerOneFirst = state.PRVY;
+    Start.FirstStone = state.TYPKAMENA;
+    Start.RandomState = HRA1->STAVGENERATORA();
+    Start.StartedAt = QDateTime::currentMSecsSinceEpoch();
+    Kept.clear();
+    Underway.reset();
+    UnderwayRuns.clear();
+    TurnBoard = state.POLE;
+    TurnBody1 = state.BODY1;
+    TurnBody2 = state.BODY2;
+    Recording = true;
+    Finished = false;
+    Recorder->Post([start = Start](TMatchStore& store) { store.BeginMatch(start); });
+    UpdateMenu();
+}
+
+void TMatchKeeper::Resume(const TStoredMatch& match) {
+    const TMatchStart& start = match.Start;
+    const QString name1 = QString::fromStdString(start.Name1);
+    const QString name2 = QString::fromStdString(start.Name2);
+    SetCaption(Main.Label3, name1);
+    SetCaption(Main.Label4, name2);
+    // The settings offer the names as the match has them; the computer's
+    // edit keeps its own.
+    if (Form2) {
+        Form2->Edit1->setText(name1);
+        if (start.ComputerLevel < 0)
+            Form2->Edit2->setText(name2);
+    }
+    Main.ROZDIEL = start.WinningDifference;
+    Main.Timer2->Tag = start.MoveLimit;
+    // The new game is the resumed match, not a match of its own.
+    Resuming = true;
+    try {
+        Main.Novahra();
+    } catch (...) {
+        Resuming = false;
+        throw;
+    }
+    Resuming = false;
+    Start = start;
+    Kept = match.Moves;
+    Recording = true;
+    Finished = false;
+    TObnova state = StateAfter(static_cast<int>(Kept.size()));
+    state.POZ = match.AimedSlot >= 0 && match.AimedSlot <= 14 ? match.AimedSlot : 14;
+    HRA1->OBNOV(state);
+    TurnBoard = state.POLE;
+    TurnBody1 = state.BODY1;
+    TurnBody2 = state.BODY2;
+    // Shown paused, once a move was made: P or "Pokračovať" goes on.
+    if (!Kept.empty())
+        Main.MenuItem1Click();
+    UpdateMenu();
+}
+
+TObnova TMatchKeeper::StateAfter(int count) const {
+    TObnova state{Start.Board, 0, 0, Start.PlayerOneFirst, Start.FirstStone, 14, Start.RandomState};
+    for (int k = 0; k < count; ++k) {
+        const TMoveRow& move = Kept[static_cast<std::size_t>(k)];
+        const TPlayed played = Play(state.POLE, move.Slot, move.Stone);
+        (move.PlayerOne ? state.BODY1 : state.BODY2) += played.Points;
+        state.PRVY = !move.PlayerOne;
+        state.TYPKAMENA = move.NextStone;
+        state.GENERATOR = move.RandomState;
+    }
+    return state;
+}
+
+void TMatchKeeper::GameReplaced() {
+    // A match left unfinished is abandoned by the next one's beginning.
+    if (!Resuming)
+        RecordCurrentGame();
+}
+
+void TMatchKeeper::MoveBegun(const TTah& move) {
+    Underway = move;
+    UnderwayRuns.clear();
+    UpdateMenu();
+}
+
+void TMatchKeeper::RunScored(const TBodovanie& run) {
+    if (Underway)
+        UnderwayRuns.emplace_back(run.BODY, run.CISNTICE);
+}
+
+TMoveRow TMatchKeeper::MoveRow(int nextStone) const {
+    TMoveRow row;
+    row.Number = static_cast<int>(Kept.size()) + 1;
+    row.PlayerOne = Kept.empty() ? Start.PlayerOneFirst : !Kept.back().PlayerOne;
+    row.Slot = Underway->POZ;
+    row.Stone = Underway->TYP;
+    for (const auto& run : UnderwayRuns)
+        row.Points += run.first;
+    row.Runs = RunsText(UnderwayRuns);
+    row.Milliseconds = Underway->MILLISEC;
+    row.NextStone = nextStone;
+    row.RandomState = Underway->GENERATOR;
+    return row;
+}
+
+void TMatchKeeper::TurnChanged(const TStav& state) {
+    // A new game's first turn comes while no game is in place; a turn
+    // change with no move before it is a restored one.
+    if (!HRA1 || !Recording || !Underway) {
+        Underway.reset();
+        return;
+    }
+    const TMoveRow row = MoveRow(state.TYPKAMENA);
+    Kept.push_back(row);
+    Underway.reset();
+    TurnBoard = state.POLE;
+    TurnBody1 = state.BODY1;
+    TurnBody2 = state.BODY2;
+    Recorder->Post([row](TMatchStore& store) { store.AddMove(store.Current(), row); });
+    UpdateMenu();
+}
+
+void TMatchKeeper::MatchEnded(const TKoniec& result) {
+    if (!Recording || !Underway)
+        return;
+    const TMoveRow row = MoveRow(result.STAV.TYPKAMENA);
+    Kept.push_back(row);
+    Underway.reset();
+    Finished = true;
+    Recording = false;
+    const std::string line = HistoryLine(result.MENO1.toStdString(), result.BODY1.toStdString(),
+                                         result.BODY2.toStdString(), result.MENO2.toStdString());
+    Recorder->Post([row, line, before = HistoryIdentity()](TMatchStore& store) {
+        store.Finish(store.Current(), row, line, before);
+    });
+    // The database knows the match finished before the history is written.
+    Recorder->Flush();
+    // Once the history is written (or its failure reported), the line is
+    // recorded; the next turn of the event loop comes after both.
+    QTimer::singleShot(0, this, [this] {
+        Recorder->Post([](TMatchStore& store) { store.Recorded(store.Current()); });
+    });
+    UpdateMenu();
+}
+
+int TMatchKeeper::MovesToTakeBack() const {
+    if (!HRA1 || HRA1->KONIEC || !Recording || Underway || Main.Timer1->Enabled() || Kept.empty())
+        return 0;
+    const bool computer = ComputerLevel && ComputerLevel() >= 0;
+    if (!computer)
+        return 1;
+    // Against the computer the player takes back their own last move, and
+    // the computer's answer after it.
+    const int count = Kept.back().PlayerOne ? 1 : 2;
+    return count <= static_cast<int>(Kept.size()) && Kept[Kept.size() - count].PlayerOne ? count
+                                                                                         : 0;
+}
+
+bool TMatchKeeper::CanTakeBack() const {
+    return MovesToTakeBack() > 0;
+}
+
+void TMatchKeeper::TakeBack() {
+    const int count = MovesToTakeBack();
+    if (count == 0)
+        return;
+    const bool computer = ComputerLevel && ComputerLevel() >= 0;
+    if (!computer) {
+        // The player who would move next agrees to it.
+        const QString other = HRA1->MENO(HRA1->STAV().PRVY);
+        if (QMessageBox::question(&Main, tr("Vrátiť ťah"),
+                                  tr("%1, súhlasíš s vrátením posledného ťahu?").arg(other)) !=
+            QMessageBox::Yes)
+            return;
+        // The box's loop may have let the match move on.
+        if (MovesToTakeBack() != count)
+            return;
+    }
+    const int keep = static_cast<int>(Kept.size()) - count;
+    const TObnova state = StateAfter(keep);
+    // The turn that the first move taken back was made in comes back, with
+    // the same stone.
+    TObnova restored = state;
+    restored.TYPKAMENA = Kept[static_cast<std::size_t>(keep)].Stone;
+    Kept.resize(static_cast<std::size_t>(keep));
+    Main.Feedback->Clear();
+    HRA1->OBNOV(restored);
+    TurnBoard = restored.POLE;
+    TurnBody1 = restored.BODY1;
+    TurnBody2 = restored.BODY2;
+    Recorder->Post(
+        [number = keep + 1](TMatchStore& store) { store.TakeBack(store.Current(), number); });
+    UpdateMenu();
+    emit Main.MovesTakenBack(count);
+}
+
+void TMatchKeeper::Close() {
+    if (Recording && Underway && HRA1) {
+        // The move under way is completed as the rules make it: its board
+        // and runs from the board it began on, the next stone from the
+        // generator as the move left it, as the turn change would draw it.
+        TPole board = TurnBoard;
+        const TPlayed played = Play(board, Underway->POZ, Underway->TYP);
+        UnderwayRuns = played.Runs;
+        TRandom generator;
+        int next = 0;
+        if (generator.Restore(Underway->GENERATOR))
+            next = generator.Next(7);
+        const TMoveRow row = MoveRow(next);
+        Kept.push_back(row);
+        Underway.reset();
+        const int body1 = TurnBody1 + (row.PlayerOne ? row.Points : 0);
+        const int body2 = TurnBody2 + (row.PlayerOne ? 0 : row.Points);
+        if (std::abs(body1 - body2) >= Start.WinningDifference) {
+            // The move ends the match: the history gets its line at the next
+            // start.
+            const std::string line =
+                HistoryLine(HRA1->MENO(true).toStdString(), std::to_string(body1),
+                            std::to_string(body2), HRA1->MENO(false).toStdString());
+            Recorder->Post([row, line, before = HistoryIdentity()](TMatchStore& store) {
+                store.Finish(store.Current(), row, line, before);
+            });
+        } else {
+            Recorder->Post([row](TMatchStore& store) { store.AddMove(store.Current(), row); });
+        }
+        Recording = false;
+    }
+    Save();
+    Recording = false;
+}
+
+void TMatchKeeper::Save() {
+    if (Recording && !Underway && HRA1)
+        Recorder->Post([slot = HRA1->POZKAMENA()](TMatchStore& store) {
+            store.SetAim(store.Current(), slot);
+        });
+    Recorder->Flush();
+}
+
+void TMatchKeeper::UpdateMenu() {
+    Main.MenuItem10->setEnabled(CanTakeBack());
+}
