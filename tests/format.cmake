@@ -1,6 +1,8 @@
 # Fails when clang-format would change one of the project's C++ files, and
 # names the files it would change. The files are looked up when the test
-# runs, so that a new file is checked without configuring again.
+# runs, so that a new file is checked without configuring again. The
+# templates that configure_file fills in (*.h.in) are left out: their
+# @NAME@ placeholders are no C++ that clang-format could lay out.
 if(NOT CLANG_FORMAT)
     message(FATAL_ERROR "clang-format is not installed (Debian package clang-format)")
 endif()
@@ -8,7 +10,8 @@ file(GLOB_RECURSE sources LIST_DIRECTORIES false
      ${SOURCE}/src/*.cpp ${SOURCE}/src/*.h
      ${SOURCE}/tests/*.cpp ${SOURCE}/tests/*.h
      ${SOURCE}/tools/*.cpp ${SOURCE}/tools/*.h
-     ${SOURCE}/bench/*.cpp ${SOURCE}/bench/*.h)
+     ${SOURCE}/bench/*.cpp ${SOURCE}/bench/*.h
+     ${SOURCE}/packaging/*.cpp ${SOURCE}/packaging/*.h)
 list(SORT sources)
 execute_process(COMMAND ${CLANG_FORMAT} --dry-run -Werror --style=file ${sources}
                 WORKING_DIRECTORY ${SOURCE} RESULT_VARIABLE result ERROR_VARIABLE complaints)
