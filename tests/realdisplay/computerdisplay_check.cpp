@@ -10,18 +10,21 @@
 // computer's first turn of each match it starts a new game from the menu,
 // which drops the computer's move; at its first turn in the new game it
 // presses P: behind the pause picture the computer makes no move, and after
-// P again it does. The match must end with the history line naming the
-// computer with its level on top of the lines before it, and the game must
-// close; then the next level's match in the game started again. The data
-// folder holds a match of two players from the start, so that even a single
-// match shows the history kept across the game's starts.
+// P again it does. Its stone must stand away from slot 14 before some move
+// (else another match is played, twice at most). The match must end with
+// the history line naming the computer with its level on top of the lines
+// before it, and the game must close; then the next level's match in the
+// game started again. The data folder holds a match of two players from the
+// start, so that even a single match shows the history kept across the
+// game's starts.
 //
 // Usage: computerdisplay_check <build dir> <source dir> [<cmake>] [--level=<level>]...
 // The levels are easy, normal and strong, each once, in that order; without
 // --level all three are played. ctest runs each level as a test of its own,
 // side by side. It starts its own Xvfb (-displayfd, no window manager). On
 // failure the last grab is saved as computerdisplay-<levels>-last.png in the
-// build dir.
+// build dir; where the history is not as expected, the whole screen as
+// computerdisplay-<levels>-screen.png.
 
 #include "boardscreen.h"
 #include "checker.h"
@@ -81,12 +84,18 @@ const char* const EarlierMatch = "Hráč1 310:0 Hráč2\r\n";
 
 class Match : public TGameSession {
 public:
-    Match(QString buildDir, QString sourceDir, QString cmake, const QString& lastGrab)
-        : TGameSession(std::move(buildDir), std::move(sourceDir), std::move(cmake), lastGrab) {}
+    // `name` names the files of a failure's grabs in the build dir.
+    Match(QString buildDir, QString sourceDir, QString cmake, const QString& name)
+        : TGameSession(std::move(buildDir), std::move(sourceDir), std::move(cmake),
+                       name + "-last.png"),
+          LastGrabName(name) {}
 
     void Run(const std::vector<TLevel>& levels);
 
 private:
+    // One match at `level` in the game started afresh, to its end and the
+    // game's close.
+    void PlayMatch(const TLevel& level, int match);
     void Start(const TLevel& level);
     void Aim(int slot);
     void PlayerOneMoves(const TScene& scene);
@@ -97,6 +106,7 @@ private:
     bool BoxOpen();
     void EndOfMatch(const TLevel& level);
 
+    QString LastGrabName;
     QPoint LastAim;
     QStringList History;
     int Points1 = 0;
@@ -327,9 +337,14 @@ void Match::EndOfMatch(const TLevel& level) {
     QString name = level.Name;
     name.replace(' ', '_');
     History.prepend(QString::fromUtf8("Hráč1 %1:%2 %3\r\n").arg(Points1).arg(Points2).arg(name));
-    if (lines != History.join(""))
-        throw Failure(
-            QString("the history holds \"%1\", expected \"%2\"").arg(lines, History.join("")));
+    if (lines != History.join("")) {
+        // What stands on the screen instead of the winner's box (an error
+        // box has the same title), for the report.
+        const QString screen = BuildDir + "/" + LastGrabName + "-screen.png";
+        X.Grab(QRect(QPoint(0, 0), X.ScreenSize())).save(screen);
+        throw Failure(QString("the history holds \"%1\", expected \"%2\"; the screen is in %3")
+                          .arg(lines, History.join(""), screen));
+    }
     Say("history: " + History.front().trimmed());
     // The box stands over the middle of the main window; with the pointer
     // there the key goes to it even before the box has taken the focus.
@@ -369,47 +384,58 @@ void Match::Run(const std::vector<TLevel>& levels) {
     History = {QString::fromUtf8(EarlierMatch)};
     int match = 0;
     for (const TLevel& level : levels) {
-        ++match;
-        Points1 = Points2 = Moves = ComputerAimedAway = 0;
-        Renewed = Paused = false;
-        Start(level);
-        while (std::abs(Points1 - Points2) < WinningDifference) {
-            if (Moves > 200)
-                throw Failure("no end after 200 moves");
-            const TScene scene =
-                WaitFor(20, "a turn to begin", [](const TScene& now, QString& problem) {
-                    problem = Describe(now);
-                    return now.StoneSlot >= 0 &&
-                           (now.StoneSlot == WaitingSlot || !now.PlayerOneOnMove);
-                });
-            if (scene.PlayerOneOnMove) {
-                PlayerOneMoves(scene);
-            } else {
-                if (!Renewed) {
-                    NewGameWhileTheComputerThinks(scene);
-                    Renewed = true;
-                    continue;
-                }
-                if (!Paused) {
-                    PauseWhileTheComputerThinks(scene);
-                    Paused = true;
-                }
-                ComputerMoves(scene);
-            }
+        // A match that ends before the computer has aimed away from slot
+        // 14 shows nothing of its aim: another one is played, twice at most.
+        for (int attempt = 1;; ++attempt) {
+            PlayMatch(level, ++match);
+            if (ComputerAimedAway > 0)
+                break;
+            if (attempt == 3)
+                throw Failure(QString("in %1 matches the computer never moved its stone away "
+                                      "from slot 14")
+                                  .arg(attempt));
+            Say("the computer never moved its stone away from slot 14: another match");
         }
-        // Neither player can lead by the difference before the computer's
-        // first move of the new game, and player 1 gives nothing before it.
-        if (!Renewed || !Paused)
-            throw Failure("the match ended before the new game and the pause");
-        if (ComputerAimedAway == 0)
-            throw Failure("the computer never moved its stone away from slot 14");
-        Say(QString("match %1 ended after %2 moves at %3:%4")
-                .arg(match)
-                .arg(Moves)
-                .arg(Points1)
-                .arg(Points2));
-        EndOfMatch(level);
     }
+}
+
+void Match::PlayMatch(const TLevel& level, int match) {
+    Points1 = Points2 = Moves = ComputerAimedAway = 0;
+    Renewed = Paused = false;
+    Start(level);
+    while (std::abs(Points1 - Points2) < WinningDifference) {
+        if (Moves > 200)
+            throw Failure("no end after 200 moves");
+        const TScene scene =
+            WaitFor(20, "a turn to begin", [](const TScene& now, QString& problem) {
+                problem = Describe(now);
+                return now.StoneSlot >= 0 && (now.StoneSlot == WaitingSlot || !now.PlayerOneOnMove);
+            });
+        if (scene.PlayerOneOnMove) {
+            PlayerOneMoves(scene);
+        } else {
+            if (!Renewed) {
+                NewGameWhileTheComputerThinks(scene);
+                Renewed = true;
+                continue;
+            }
+            if (!Paused) {
+                PauseWhileTheComputerThinks(scene);
+                Paused = true;
+            }
+            ComputerMoves(scene);
+        }
+    }
+    // Neither player can lead by the difference before the computer's first
+    // move of the new game, and player 1 gives nothing before it.
+    if (!Renewed || !Paused)
+        throw Failure("the match ended before the new game and the pause");
+    Say(QString("match %1 ended after %2 moves at %3:%4")
+            .arg(match)
+            .arg(Moves)
+            .arg(Points1)
+            .arg(Points2));
+    EndOfMatch(level);
 }
 
 // An X server of the test's own: Xvfb picks a free display and names it.
@@ -483,10 +509,9 @@ int main(int argc, char** argv) {
     try {
         server = std::make_unique<TXvfb>();
         Say("X server " + server->Display + ", levels " + keys.join(", "));
-        match = std::make_unique<Match>(QDir(arguments[1]).absolutePath(),
-                                        QDir(arguments[2]).absolutePath(),
-                                        arguments.size() == 4 ? arguments[3] : "cmake",
-                                        "computerdisplay-" + keys.join("-") + "-last.png");
+        match = std::make_unique<Match>(
+            QDir(arguments[1]).absolutePath(), QDir(arguments[2]).absolutePath(),
+            arguments.size() == 4 ? arguments[3] : "cmake", "computerdisplay-" + keys.join("-"));
         match->Run(levels);
     } catch (const std::exception& error) {
         const QString saved = match ? match->SaveLastGrab() : QString();
