@@ -10,7 +10,7 @@
 //
 // Usage: wayland_check <build dir> <source dir> <cmake> <reader.py>
 // Runs inside with-weston.sh (WAYLAND_DISPLAY, a screenshooter) on a session
-// bus of its own (dbus-run-session). On failure the screenshots are saved as
+// bus of its own (tests/session-bus.sh). On failure the screenshots are saved as
 // wayland-*.png in the build dir.
 
 #include "checker.h"
