@@ -2,12 +2,12 @@
 # that the test starts itself (Xvfb -displayfd), with the pointer moves and
 # the clicks of player 1 given through XTEST. A match plays in real time,
 # with the computer's moments and half-second aims, so each level is a test
-# of its own and the three run side by side.
+# of its own and the four run side by side.
 if(TARGET tarvelo_checker)
     add_executable(computerdisplay_check ${CMAKE_CURRENT_LIST_DIR}/computerdisplay_check.cpp)
     target_link_libraries(computerdisplay_check PRIVATE tarvelo_rules tarvelo_checker
                           tarvelo_warnings)
-    foreach(level easy normal strong)
+    foreach(level easy normal strong master)
         add_test(NAME realdisplay_computer_${level}
                  COMMAND ${TARVELO_SESSION_BUS} $<TARGET_FILE:computerdisplay_check>
                          ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${CMAKE_COMMAND}

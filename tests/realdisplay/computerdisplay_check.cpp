@@ -1,6 +1,7 @@
 // Plays whole matches against the computer in the installed game, one at each
-// level: started as `tarvelo --computer=easy`, `tarvelo --computer` and
-// `tarvelo --computer=strong` on an X server of its own through Qt's X11
+// level: started as `tarvelo --computer=easy`, `tarvelo --computer`,
+// `tarvelo --computer=strong` and `tarvelo --computer=master` on an X server
+// of its own through Qt's X11
 // platform.
 // The test is player 1: it reads the board, the waiting stone and the turn
 // arrow from the screen, aims with the pointer and clicks. On the computer's
@@ -19,8 +20,8 @@
 // game's starts.
 //
 // Usage: computerdisplay_check <build dir> <source dir> [<cmake>] [--level=<level>]...
-// The levels are easy, normal and strong, each once, in that order; without
-// --level all three are played. ctest runs each level as a test of its own,
+// The levels are easy, normal, strong and master, each once, in that order;
+// without --level all four are played. ctest runs each level as a test of its own,
 // side by side. It starts its own Xvfb (-displayfd, no window manager). On
 // failure the last grab is saved as computerdisplay-<levels>-last.png in the
 // build dir; where the history is not as expected, the whole screen as
@@ -73,10 +74,11 @@ struct TLevel {
     QString Name;
 };
 
-const std::array<TLevel, 3> Levels = {
+const std::array<TLevel, 4> Levels = {
     TLevel{"easy", "--computer=easy", QString::fromUtf8("Počítač (ľahký)")},
     TLevel{"normal", "--computer", QString::fromUtf8("Počítač (stredný)")},
-    TLevel{"strong", "--computer=strong", QString::fromUtf8("Počítač (silný)")}};
+    TLevel{"strong", "--computer=strong", QString::fromUtf8("Počítač (silný)")},
+    TLevel{"master", "--computer=master", QString::fromUtf8("Počítač (majster)")}};
 
 // The data folder's history before the first match: one match of two
 // players.
@@ -496,7 +498,7 @@ int main(int argc, char** argv) {
     }
     if (!usable || arguments.size() < 3 || arguments.size() > 4) {
         std::fprintf(stderr, "usage: computerdisplay_check <build dir> <source dir> [<cmake>] "
-                             "[--level=easy|normal|strong]...\n");
+                             "[--level=easy|normal|strong|master]...\n");
         return 2;
     }
     if (levels.empty())
