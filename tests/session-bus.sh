@@ -23,9 +23,11 @@ trap stop EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
 # The daemon writes its address into the pipe once it listens; it stays this
-# script's child, so that its end can be waited for.
+# script's child, so that its end can be waited for. The services it starts
+# (the AT-SPI bus) take its environment, with the runtime folder.
 mkfifo "$work/address"
-dbus-daemon --session --nofork --print-address=3 3>"$work/address" 2>"$work/bus.log" &
+XDG_RUNTIME_DIR=$work/runtime dbus-daemon --session --nofork --print-address=3 \
+    3>"$work/address" 2>"$work/bus.log" &
 bus=$!
 address=
 read -r address <"$work/address" || true
