@@ -735,6 +735,10 @@ TAccessibility::TAccessibility(TForm1& MAIN, TForm2& SETTINGS)
     Announcer->setGeometry(0, 0, 1, 1);
     Announcer->lower();
     Announcer->show();
+    // The game in place was made before: its board is the one the cells tell
+    // until its first move.
+    if (HRA1)
+        BoardShown(HRA1->PLOCHA());
     connect(&MAIN, &TForm1::StageDrawn, this, [this](const TKresba& drawing) {
         BoardShown(drawing.POLE);
         StoneShown();
@@ -845,14 +849,16 @@ void TAccessibility::MakeLegend() {
 }
 
 void TAccessibility::BoardShown(const TPole& board) {
-    if (!QAccessible::isActive())
-        return;
-    auto* iface =
-        static_cast<TBoardAccessible*>(QAccessible::queryAccessibleInterface(Main.Image1));
-    for (int i = 0; i < 5; ++i)
-        for (int j = 0; j < 5; ++j)
-            if (BoardKnown && board[i][j] != Board[i][j])
-                TellNameChanged(iface->Cell(i, j));
+    // The board is followed whether or not a screen reader listens, so that
+    // one that comes later hears only what changes from then on.
+    if (BoardKnown && QAccessible::isActive()) {
+        auto* iface =
+            static_cast<TBoardAccessible*>(QAccessible::queryAccessibleInterface(Main.Image1));
+        for (int i = 0; i < 5; ++i)
+            for (int j = 0; j < 5; ++j)
+                if (board[i][j] != Board[i][j])
+                    TellNameChanged(iface->Cell(i, j));
+    }
     Board = board;
     BoardKnown = true;
 }
