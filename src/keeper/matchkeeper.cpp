@@ -143,6 +143,7 @@ void TMatchKeeper::RecordCurrentGame() {
     TurnBody2 = state.BODY2;
     Recording = true;
     Finished = false;
+    AimSaved = 14;
     Recorder->Post([start = Start](TMatchStore& store) { store.BeginMatch(start); });
     UpdateMenu();
 }
@@ -177,6 +178,7 @@ void TMatchKeeper::Resume(const TStoredMatch& match) {
     Finished = false;
     TObnova state = StateAfter(static_cast<int>(Kept.size()));
     state.POZ = match.AimedSlot >= 0 && match.AimedSlot <= 14 ? match.AimedSlot : 14;
+    AimSaved = match.AimedSlot;
     HRA1->OBNOV(state);
     TurnBoard = state.POLE;
     TurnBody1 = state.BODY1;
@@ -359,10 +361,12 @@ void TMatchKeeper::Close() {
 }
 
 void TMatchKeeper::Save() {
-    if (Recording && !Underway && HRA1)
-        Recorder->Post([slot = HRA1->POZKAMENA()](TMatchStore& store) {
-            store.SetAim(store.Current(), slot);
-        });
+    // Each save waits for the disk: the aim is saved only when it moved.
+    if (Recording && !Underway && HRA1 && HRA1->POZKAMENA() != AimSaved) {
+        AimSaved = HRA1->POZKAMENA();
+        Recorder->Post(
+            [slot = AimSaved](TMatchStore& store) { store.SetAim(store.Current(), slot); });
+    }
     Recorder->Flush();
 }
 

@@ -92,6 +92,7 @@ private:
     TPole TurnBoard{};                             // the board at the last turn change
     int TurnBody1 = 0;
     int TurnBody2 = 0;
+    int AimSaved = 14;      // the aim the database holds for the current match
     bool Resuming = false;  // the new game being made is a resumed match
     bool Recording = false; // the current game has a match row
     bool Finished = false;  // and it has ended

@@ -666,9 +666,11 @@ void Checker::MoveStone(const PointerStep& step, const Scene& before, int previo
 }
 
 void Checker::CloseGame() {
+    // Closing writes what the game keeps and waits for the disk, which a
+    // machine busy writing may keep for seconds.
     X.RequestClose(Window);
-    if (!Game.waitForFinished(10000))
-        throw Failure("the game did not end within 10 s of WM_DELETE_WINDOW");
+    if (!Game.waitForFinished(30000))
+        throw Failure("the game did not end within 30 s of WM_DELETE_WINDOW");
     if (Game.exitStatus() != QProcess::NormalExit)
         throw Failure("the game crashed after WM_DELETE_WINDOW");
     if (Game.exitCode() != 0)
