@@ -147,8 +147,11 @@ void TComputer::StartSearch() {
 void TComputer::Aim() {
     const TPosition position = Position();
     if (Search && Search->Position == position) {
-        // Long done after the first moment; when the move clock cuts the
-        // moment short, at most the search's own time limit away.
+        // Mostly done within the first moment. Where it is not (a busy
+        // machine, or the move clock cutting the moment short), the search
+        // stops now and its deepest finished depth is played, so that the
+        // window never waits for it.
+        Search->Thread.request_stop();
         Search->Thread.join();
         ChosenSlot = Search->Slot;
     } else {

@@ -22,7 +22,7 @@ class TTimer;
 // clicks as a player does. While it is on move neither the pointer nor the
 // keys aim or push; the pause holds it as it holds the move clock; a new game
 // cancels its move; after the end of a match it does nothing. It plays at one
-// of three levels; the name label shows the level beside its name.
+// of four levels; the name label shows the level beside its name.
 class TComputer : public QObject {
     Q_OBJECT
 
