@@ -181,34 +181,6 @@ Move it elsewhere and start the game again.</translation>
         <translation>Points %1: %2</translation>
     </message>
     <message>
-        <source>guľa</source>
-        <translation>ball</translation>
-    </message>
-    <message>
-        <source>trojuholník</source>
-        <translation>triangle</translation>
-    </message>
-    <message>
-        <source>štvorec</source>
-        <translation>square</translation>
-    </message>
-    <message>
-        <source>kosoštvorec</source>
-        <translation>diamond</translation>
-    </message>
-    <message>
-        <source>päťuholník</source>
-        <translation>pentagon</translation>
-    </message>
-    <message>
-        <source>šesťuholník</source>
-        <translation>hexagon</translation>
-    </message>
-    <message>
-        <source>hviezda</source>
-        <translation>star</translation>
-    </message>
-    <message>
         <source>prázdne</source>
         <translation>empty</translation>
     </message>

@@ -15,6 +15,7 @@
 #include "windows/unit1.h"
 #include "windows/unit2.h"
 #include "windows/unit3.h"
+#include "windows/unit4.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -662,24 +663,8 @@ void TAccessibility::InstallFactory() {
 }
 
 QString TAccessibility::StoneName(int TYP) {
-    switch (TYP) {
-    case 0:
-        return tr("guľa");
-    case 1:
-        return tr("trojuholník");
-    case 2:
-        return tr("štvorec");
-    case 3:
-        return tr("kosoštvorec");
-    case 4:
-        return tr("päťuholník");
-    case 5:
-        return tr("šesťuholník");
-    case 6:
-        return tr("hviezda");
-    default:
-        return tr("prázdne");
-    }
+    // The stones' names are the rules window's.
+    return TYP >= 0 && TYP < 7 ? TForm4::StoneName(TYP) : tr("prázdne");
 }
 
 QString TAccessibility::SlotName(int POZ) {
