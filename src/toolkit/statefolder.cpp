@@ -34,7 +34,7 @@ const char* ProblemText(PathWalk::TProblem problem) {
 std::string StateFolderPath() {
     const char* xdg = std::getenv("XDG_STATE_HOME");
     const char* home = std::getenv("HOME");
-    // As the base directory specification asks, a relative value is ignored.
+    // A relative XDG_STATE_HOME is ignored, as the desktop's other programs ignore it.
     if (xdg && xdg[0] == '/')
         return std::string(xdg) + "/tarvelo";
     if (home && home[0] == '/')
