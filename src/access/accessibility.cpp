@@ -43,31 +43,27 @@ void TellNameChanged(QAccessibleInterface* iface) {
     QAccessible::updateAccessibility(&event);
 }
 
-class TBoardAccessible;
-
-// One cell of the board: a table cell named by its place and its stone.
-class TCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
+// A cell of one of the tables below, read-only, at its row and column; its
+// name and place are its table's business.
+class TTableCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
 public:
-    TCellAccessible(TBoardAccessible* board, int row, int column)
-        : Board(board), Row(row), Column(column) {}
+    TTableCellAccessible(QAccessibleInterface* table, int row, int column)
+        : Table(table), Row(row), Column(column) {}
 
     bool isValid() const override { return true; }
     QObject* object() const override { return nullptr; }
-    QAccessibleInterface* parent() const override;
+    QAccessibleInterface* parent() const override { return Table; }
     QAccessibleInterface* child(int) const override { return nullptr; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QString text(QAccessible::Text t) const override {
-        if (t != QAccessible::Name)
-            return QString();
-        const THra* game = Game();
-        return TAccessibility::CellName(Row, Column, game ? game->PLOCHA()[Row][Column] : 7);
-    }
     void setText(QAccessible::Text, const QString&) override {}
-    QRect rect() const override;
     QAccessible::Role role() const override { return QAccessible::Cell; }
-    QAccessible::State state() const override;
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.readOnly = true;
+        return state;
+    }
     void* interface_cast(QAccessible::InterfaceType type) override {
         return type == QAccessible::TableCellInterface
                    ? static_cast<QAccessibleTableCellInterface*>(this)
@@ -81,50 +77,40 @@ public:
     int rowIndex() const override { return Row; }
     int columnExtent() const override { return 1; }
     int rowExtent() const override { return 1; }
-    QAccessibleInterface* table() const override;
+    QAccessibleInterface* table() const override { return Table; }
 
-private:
-    TBoardAccessible* Board;
+protected:
+    QAccessibleInterface* Table;
     int Row;
     int Column;
 };
 
-// The board image: a table of five rows and five columns of cells.
-class TBoardAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
+// A table of a widget, read-only, whose cells are made with it, a row of
+// `columns` after the other; rowCount() says how many of its rows are
+// there. The registry owns the cells from their adding on.
+class TTableAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
-    explicit TBoardAccessible(QWidget* board)
-        : QAccessibleWidget(board, QAccessible::Table,
-                            QCoreApplication::translate("TAccessibility", "Hracia plocha")) {
-        for (int i = 0; i < 5; ++i)
-            for (int j = 0; j < 5; ++j) {
-                auto* cell = new TCellAccessible(this, i, j);
-                Cells[5 * i + j] = cell;
-                // The registry owns the cell from here on.
-                QAccessible::registerAccessibleInterface(cell);
-            }
-    }
-    ~TBoardAccessible() override {
-        for (TCellAccessible* cell : Cells)
+    TTableAccessible(QWidget* widget, const QString& name, int columns)
+        : QAccessibleWidget(widget, QAccessible::Table, name), Columns(columns) {}
+    ~TTableAccessible() override {
+        for (QAccessibleInterface* cell : Cells)
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cell));
     }
 
-    QWidget* Board() const { return widget(); }
-    TCellAccessible* Cell(int i, int j) const { return Cells[5 * i + j]; }
-
-    int childCount() const override { return 25; }
+    int childCount() const override { return Columns * rowCount(); }
     QAccessibleInterface* child(int index) const override {
-        return index >= 0 && index < 25 ? Cells[index] : nullptr;
+        return index >= 0 && index < childCount() ? Cells[index] : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        for (int k = 0; k < 25; ++k)
+        for (int k = 0; k < childCount(); ++k)
             if (Cells[k] == child)
                 return k;
         return -1;
     }
     QAccessibleInterface* childAt(int x, int y) const override {
-        for (TCellAccessible* cell : Cells)
-            if (cell->rect().contains(x, y))
-                return cell;
+        for (int k = 0; k < childCount(); ++k)
+            if (Cells[k]->rect().contains(x, y))
+                return Cells[k];
         return nullptr;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
@@ -136,20 +122,15 @@ public:
     QAccessibleInterface* caption() const override { return nullptr; }
     QAccessibleInterface* summary() const override { return nullptr; }
     QAccessibleInterface* cellAt(int row, int column) const override {
-        return row >= 0 && row < 5 && column >= 0 && column < 5 ? Cell(row, column) : nullptr;
+        return row >= 0 && row < rowCount() && column >= 0 && column < Columns
+                   ? Cells[Columns * row + column]
+                   : nullptr;
     }
     int selectedCellCount() const override { return 0; }
     QList<QAccessibleInterface*> selectedCells() const override { return {}; }
-    QString columnDescription(int column) const override {
-        return QCoreApplication::translate("TAccessibility", "stĺpec %1").arg(column + 1);
-    }
-    QString rowDescription(int row) const override {
-        return QCoreApplication::translate("TAccessibility", "riadok %1").arg(row + 1);
-    }
     int selectedColumnCount() const override { return 0; }
     int selectedRowCount() const override { return 0; }
-    int columnCount() const override { return 5; }
-    int rowCount() const override { return 5; }
+    int columnCount() const override { return Columns; }
     QList<int> selectedColumns() const override { return {}; }
     QList<int> selectedRows() const override { return {}; }
     bool isColumnSelected(int) const override { return false; }
@@ -160,17 +141,62 @@ public:
     bool unselectColumn(int) override { return false; }
     void modelChange(QAccessibleTableModelChangeEvent*) override {}
 
+protected:
+    void AddCell(QAccessibleInterface* cell) {
+        Cells.push_back(cell);
+        QAccessible::registerAccessibleInterface(cell);
+    }
+
+    std::vector<QAccessibleInterface*> Cells;
+
 private:
-    std::array<TCellAccessible*, 25> Cells{};
+    int Columns;
 };
 
-QAccessibleInterface* TCellAccessible::parent() const {
-    return Board;
-}
+class TBoardAccessible;
 
-QAccessibleInterface* TCellAccessible::table() const {
-    return Board;
-}
+// One cell of the board: a table cell named by its place and its stone.
+class TCellAccessible : public TTableCellAccessible {
+public:
+    TCellAccessible(TBoardAccessible* board, int row, int column);
+
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Name)
+            return QString();
+        const THra* game = Game();
+        return TAccessibility::CellName(Row, Column, game ? game->PLOCHA()[Row][Column] : 7);
+    }
+    QRect rect() const override;
+    QAccessible::State state() const override;
+
+private:
+    TBoardAccessible* Board;
+};
+
+// The board image: a table of five rows and five columns of cells.
+class TBoardAccessible : public TTableAccessible {
+public:
+    explicit TBoardAccessible(QWidget* board)
+        : TTableAccessible(board, QCoreApplication::translate("TAccessibility", "Hracia plocha"),
+                           5) {
+        for (int i = 0; i < 5; ++i)
+            for (int j = 0; j < 5; ++j)
+                AddCell(new TCellAccessible(this, i, j));
+    }
+
+    QWidget* Board() const { return widget(); }
+
+    QString columnDescription(int column) const override {
+        return QCoreApplication::translate("TAccessibility", "stĺpec %1").arg(column + 1);
+    }
+    QString rowDescription(int row) const override {
+        return QCoreApplication::translate("TAccessibility", "riadok %1").arg(row + 1);
+    }
+    int rowCount() const override { return 5; }
+};
+
+TCellAccessible::TCellAccessible(TBoardAccessible* board, int row, int column)
+    : TTableCellAccessible(board, row, column), Board(board) {}
 
 QRect TCellAccessible::rect() const {
     const QWidget* board = Board->Board();
@@ -179,8 +205,7 @@ QRect TCellAccessible::rect() const {
 }
 
 QAccessible::State TCellAccessible::state() const {
-    QAccessible::State state;
-    state.readOnly = true;
+    QAccessible::State state = TTableCellAccessible::state();
     if (!Board->Board()->isVisible())
         state.invisible = true;
     return state;
@@ -364,106 +389,38 @@ std::vector<std::array<QString, 3>> ShownHistory() {
 class THistoryAccessible;
 
 // One cell of the history: a match's first player, score or second player.
-class THistoryCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
+class THistoryCellAccessible : public TTableCellAccessible {
 public:
-    THistoryCellAccessible(THistoryAccessible* table, int row, int column)
-        : Table(table), Row(row), Column(column) {}
+    THistoryCellAccessible(THistoryAccessible* table, int row, int column);
 
-    bool isValid() const override { return true; }
-    QObject* object() const override { return nullptr; }
-    QAccessibleInterface* parent() const override;
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override;
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
-    QAccessible::Role role() const override { return QAccessible::Cell; }
-    QAccessible::State state() const override {
-        QAccessible::State state;
-        state.readOnly = true;
-        return state;
-    }
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::TableCellInterface
-                   ? static_cast<QAccessibleTableCellInterface*>(this)
-                   : nullptr;
-    }
-
-    bool isSelected() const override { return false; }
-    QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
-    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
-    int columnIndex() const override { return Column; }
-    int rowIndex() const override { return Row; }
-    int columnExtent() const override { return 1; }
-    int rowExtent() const override { return 1; }
-    QAccessibleInterface* table() const override;
 
 private:
-    THistoryAccessible* Table;
-    int Row;
-    int Column;
+    THistoryAccessible* History;
 };
 
 // The history window's table: a row a match, newest first, with the first
 // player's name, the score and the second player's name as the window
 // writes them, under the headings of its picture.
-class THistoryAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
+class THistoryAccessible : public TTableAccessible {
 public:
     explicit THistoryAccessible(QWidget* table)
-        : QAccessibleWidget(table, QAccessible::Table,
-                            QCoreApplication::translate("TAccessibility", "História zápasov")),
+        : TTableAccessible(table, QCoreApplication::translate("TAccessibility", "História zápasov"),
+                           3),
           Watcher(new TShowWatcher(this, table->window())) {
         for (int row = 0; row < HistoryRows; ++row)
-            for (int column = 0; column < 3; ++column) {
-                auto* cell = new THistoryCellAccessible(this, row, column);
-                Cells[3 * row + column] = cell;
-                QAccessible::registerAccessibleInterface(cell);
-            }
+            for (int column = 0; column < 3; ++column)
+                AddCell(new THistoryCellAccessible(this, row, column));
         Rows = ShownHistory();
     }
-    ~THistoryAccessible() override {
-        delete Watcher;
-        for (THistoryCellAccessible* cell : Cells)
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cell));
-    }
+    ~THistoryAccessible() override { delete Watcher; }
 
     QString Text(int row, int column) const {
         return row < static_cast<int>(Rows.size()) ? Rows[row][column] : QString();
     }
     QWidget* Image() const { return widget(); }
 
-    int childCount() const override { return 3 * rowCount(); }
-    QAccessibleInterface* child(int index) const override {
-        return index >= 0 && index < childCount() ? Cells[index] : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        for (int k = 0; k < childCount(); ++k)
-            if (Cells[k] == child)
-                return k;
-        return -1;
-    }
-    QAccessibleInterface* childAt(int x, int y) const override {
-        for (int k = 0; k < childCount(); ++k)
-            if (Cells[k]->rect().contains(x, y))
-                return Cells[k];
-        return nullptr;
-    }
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::TableInterface)
-            return static_cast<QAccessibleTableInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    QAccessibleInterface* caption() const override { return nullptr; }
-    QAccessibleInterface* summary() const override { return nullptr; }
-    QAccessibleInterface* cellAt(int row, int column) const override {
-        return row >= 0 && row < rowCount() && column >= 0 && column < 3 ? Cells[3 * row + column]
-                                                                         : nullptr;
-    }
-    int selectedCellCount() const override { return 0; }
-    QList<QAccessibleInterface*> selectedCells() const override { return {}; }
     QString columnDescription(int column) const override {
         switch (column) {
         case 0:
@@ -477,19 +434,7 @@ public:
     QString rowDescription(int row) const override {
         return QCoreApplication::translate("TAccessibility", "zápas %1").arg(row + 1);
     }
-    int selectedColumnCount() const override { return 0; }
-    int selectedRowCount() const override { return 0; }
-    int columnCount() const override { return 3; }
     int rowCount() const override { return static_cast<int>(Rows.size()); }
-    QList<int> selectedColumns() const override { return {}; }
-    QList<int> selectedRows() const override { return {}; }
-    bool isColumnSelected(int) const override { return false; }
-    bool isRowSelected(int) const override { return false; }
-    bool selectRow(int) override { return false; }
-    bool selectColumn(int) override { return false; }
-    bool unselectRow(int) override { return false; }
-    bool unselectColumn(int) override { return false; }
-    void modelChange(QAccessibleTableModelChangeEvent*) override {}
 
 private:
     // Reads the rows again once the window, just shown, has drawn them.
@@ -523,29 +468,23 @@ private:
             TellNameChanged(Cells[k]);
     }
 
-    std::array<THistoryCellAccessible*, 3 * HistoryRows> Cells{};
     std::vector<std::array<QString, 3>> Rows;
     TShowWatcher* Watcher;
 };
 
-QAccessibleInterface* THistoryCellAccessible::parent() const {
-    return Table;
-}
-
-QAccessibleInterface* THistoryCellAccessible::table() const {
-    return Table;
-}
+THistoryCellAccessible::THistoryCellAccessible(THistoryAccessible* table, int row, int column)
+    : TTableCellAccessible(table, row, column), History(table) {}
 
 QString THistoryCellAccessible::text(QAccessible::Text t) const {
-    return t == QAccessible::Name ? Table->Text(Row, Column) : QString();
+    return t == QAccessible::Name ? History->Text(Row, Column) : QString();
 }
 
 QRect THistoryCellAccessible::rect() const {
     const int left = HistoryColumnX[static_cast<std::size_t>(Column)];
-    const int right =
-        Column < 2 ? HistoryColumnX[static_cast<std::size_t>(Column) + 1] : Table->Image()->width();
+    const int right = Column < 2 ? HistoryColumnX[static_cast<std::size_t>(Column) + 1]
+                                 : History->Image()->width();
     const QPoint corner(left, HistoryFirstRowY + HistoryRowHeight * Row);
-    return QRect(Table->Image()->mapToGlobal(corner), QSize(right - left, HistoryRowHeight));
+    return QRect(History->Image()->mapToGlobal(corner), QSize(right - left, HistoryRowHeight));
 }
 
 // The legend of the points on the left of the board's picture, where the
@@ -842,7 +781,7 @@ void TAccessibility::BoardShown(const TPole& board) {
         for (int i = 0; i < 5; ++i)
             for (int j = 0; j < 5; ++j)
                 if (board[i][j] != Board[i][j])
-                    TellNameChanged(iface->Cell(i, j));
+                    TellNameChanged(iface->cellAt(i, j));
     }
     Board = board;
     BoardKnown = true;
