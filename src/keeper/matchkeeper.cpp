@@ -138,11 +138,7 @@ void TMatchKeeper::RecordCurrentGame() {
     Kept.clear();
     Underway.reset();
     UnderwayRuns.clear();
-    TurnBoard = state.POLE;
-    TurnBody1 = state.BODY1;
-    TurnBody2 = state.BODY2;
     Recording = true;
-    Finished = false;
     AimSaved = 14;
     Recorder->Post([start = Start](TMatchStore& store) { store.BeginMatch(start); });
     UpdateMenu();
@@ -175,14 +171,10 @@ void TMatchKeeper::Resume(const TStoredMatch& match) {
     Start = start;
     Kept = match.Moves;
     Recording = true;
-    Finished = false;
     TObnova state = StateAfter(static_cast<int>(Kept.size()));
     state.POZ = match.AimedSlot >= 0 && match.AimedSlot <= 14 ? match.AimedSlot : 14;
     AimSaved = match.AimedSlot;
     HRA1->OBNOV(state);
-    TurnBoard = state.POLE;
-    TurnBody1 = state.BODY1;
-    TurnBody2 = state.BODY2;
     // Shown paused, once a move was made: P or "Pokračovať" goes on.
     if (!Kept.empty())
         Main.MenuItem1Click();
@@ -244,9 +236,6 @@ void TMatchKeeper::TurnChanged(const TStav& state) {
     const TMoveRow row = MoveRow(state.TYPKAMENA);
     Kept.push_back(row);
     Underway.reset();
-    TurnBoard = state.POLE;
-    TurnBody1 = state.BODY1;
-    TurnBody2 = state.BODY2;
     Recorder->Post([row](TMatchStore& store) { store.AddMove(store.Current(), row); });
     UpdateMenu();
 }
@@ -257,7 +246,6 @@ void TMatchKeeper::MatchEnded(const TKoniec& result) {
     const TMoveRow row = MoveRow(result.STAV.TYPKAMENA);
     Kept.push_back(row);
     Underway.reset();
-    Finished = true;
     Recording = false;
     const std::string line = HistoryLine(result.MENO1.toStdString(), result.BODY1.toStdString(),
                                          result.BODY2.toStdString(), result.MENO2.toStdString());
@@ -316,9 +304,6 @@ void TMatchKeeper::TakeBack() {
     Kept.resize(static_cast<std::size_t>(keep));
     Main.Feedback->Clear();
     HRA1->OBNOV(restored);
-    TurnBoard = restored.POLE;
-    TurnBody1 = restored.BODY1;
-    TurnBody2 = restored.BODY2;
     Recorder->Post(
         [number = keep + 1](TMatchStore& store) { store.TakeBack(store.Current(), number); });
     UpdateMenu();
@@ -330,7 +315,8 @@ void TMatchKeeper::Close() {
         // The move under way is completed as the rules make it: its board
         // and runs from the board it began on, the next stone from the
         // generator as the move left it, as the turn change would draw it.
-        TPole board = TurnBoard;
+        const TObnova before = StateAfter(static_cast<int>(Kept.size()));
+        TPole board = before.POLE;
         const TPlayed played = Play(board, Underway->POZ, Underway->TYP);
         UnderwayRuns = played.Runs;
         TRandom generator;
@@ -340,8 +326,8 @@ void TMatchKeeper::Close() {
         const TMoveRow row = MoveRow(next);
         Kept.push_back(row);
         Underway.reset();
-        const int body1 = TurnBody1 + (row.PlayerOne ? row.Points : 0);
-        const int body2 = TurnBody2 + (row.PlayerOne ? 0 : row.Points);
+        const int body1 = before.BODY1 + (row.PlayerOne ? row.Points : 0);
+        const int body2 = before.BODY2 + (row.PlayerOne ? 0 : row.Points);
         if (std::abs(body1 - body2) >= Start.WinningDifference) {
             // The move ends the match: the history gets its line at the next
             // start.

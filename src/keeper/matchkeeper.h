@@ -53,7 +53,8 @@ public:
     // Nothing happens where it cannot: see CanTakeBack.
     void TakeBack();
     // A move can be taken back now: the match is on, no move is under way,
-    // and there is a move of the player on move... to take back.
+    // and there is a move to take back (against the computer, one of the
+    // player's own).
     bool CanTakeBack() const;
     // How many moves TakeBack takes back; 0 for none.
     int MovesToTakeBack() const;
@@ -89,11 +90,7 @@ private:
     std::vector<TMoveRow> Kept;                    // its moves
     std::optional<TTah> Underway;                  // the move under way, since it began
     std::vector<std::pair<int, int>> UnderwayRuns; // its runs: points and chain depth
-    TPole TurnBoard{};                             // the board at the last turn change
-    int TurnBody1 = 0;
-    int TurnBody2 = 0;
     int AimSaved = 14;      // the aim the database holds for the current match
     bool Resuming = false;  // the new game being made is a resumed match
-    bool Recording = false; // the current game has a match row
-    bool Finished = false;  // and it has ended
+    bool Recording = false; // the current game has a match row, and is on
 };
