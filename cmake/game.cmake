@@ -58,8 +58,11 @@ add_library(tarvelo_windows STATIC
     src/windows/unit2.cpp src/windows/unit2.ui
     src/windows/unit3.cpp src/windows/unit3.ui
     src/windows/unit4.cpp src/windows/unit4.ui
-    src/windows/unit5.cpp src/windows/unit5.ui)
-target_link_libraries(tarvelo_windows PUBLIC tarvelo_engine tarvelo_choice PRIVATE tarvelo_warnings)
+    src/windows/unit5.cpp src/windows/unit5.ui
+    src/windows/unit6.cpp src/windows/unit6.ui)
+# The statistics window reads the match database.
+target_link_libraries(tarvelo_windows PUBLIC tarvelo_engine tarvelo_choice tarvelo_records
+                      PRIVATE tarvelo_warnings)
 # The about box shows the version.
 target_compile_definitions(tarvelo_windows PRIVATE TARVELO_VERSION="${PROJECT_VERSION}")
 # The window classes derive from their generated layouts; users of the

@@ -83,7 +83,7 @@ private slots:
     // the computer is a pair of its own at each level, counted by level and
     // not as a name.
     void countedByPairNameAndLevel() {
-        const std::vector<TMatchSummary> matches = {
+        std::vector<TMatchSummary> matches = {
             Match(9, "Cyril", "Anna", Unfinished, 40, 10, 40, 1),
             Match(8, "Anna", "Počítač (silný)", Won, 120, 420, 150, 3, 2),
             Match(7, "Anna", "Počítač (ľahký)", Won, 330, 20, 60, 2, 0),
@@ -93,7 +93,10 @@ private slots:
             Match(3, "Anna", "Boris", Won, 20, 330, 90, 2),
             Match(2, "Anna", "Počítač (ľahký)", Abandoned, 0, 0, 0, 0, 0),
             Match(1, "Hráč1", "Hráč1", Won, 300, 0, 50, 1),
+            Match(0, "Dana", "Eva", Abandoned, 0, 0),
         };
+        // A match without a move was not played.
+        matches.back().Moves = 0;
         const TStatistics counted = CountStatistics(matches);
         QCOMPARE(Texts(counted.Pairs),
                  (QStringList{

@@ -27,6 +27,8 @@ TStatistics CountStatistics(const std::vector<TMatchSummary>& matches) {
         return statistics.Names[at->second];
     };
     for (const TMatchSummary& match : matches) {
+        if (match.Moves == 0)
+            continue;
         bool swapped = false;
         const TPairKey key = PairOf(match, &swapped);
         const auto [at, added] = pairs.try_emplace(
@@ -79,7 +81,7 @@ std::vector<TMatchSummary> MatchesOf(const std::vector<TMatchSummary>& matches,
                                      const TPairKey& pair) {
     std::vector<TMatchSummary> chosen;
     for (const TMatchSummary& match : matches)
-        if (PairOf(match) == pair)
+        if (match.Moves > 0 && PairOf(match) == pair)
             chosen.push_back(match);
     return chosen;
 }

@@ -67,9 +67,10 @@ struct TStatistics {
 TPairKey PairOf(const TMatchSummary& match, bool* swapped = nullptr);
 
 // Adds up `matches`, given the most recent first (as TMatchStore::Summaries
-// gives them).
+// gives them). A match without a move (a new game replaced at once, or the
+// one just begun) was not played: it counts nowhere.
 TStatistics CountStatistics(const std::vector<TMatchSummary>& matches);
 
-// The matches of `pair`, in the order they are given.
+// The matches of `pair` that have a move, in the order they are given.
 std::vector<TMatchSummary> MatchesOf(const std::vector<TMatchSummary>& matches,
                                      const TPairKey& pair);
