@@ -1,7 +1,9 @@
+#include "keeper/matchkeeper.h"
 #include "testsupport.h"
 #include "toolkit/tform.h"
 #include "windows/unit4.h"
 #include "windows/unit5.h"
+#include "windows/unit6.h"
 
 #include <QAbstractButton>
 #include <QCursor>
@@ -26,11 +28,9 @@ struct TStoredPlace {
     const char* Name;
     QPoint At;
 };
-constexpr TStoredPlace Places[] = {{"main", {581, 249}},
-                                   {"settings", {662, 175}},
-                                   {"history", {722, 279}},
-                                   {"rules", {560, 150}},
-                                   {"about", {640, 300}}};
+constexpr TStoredPlace Places[] = {{"main", {581, 249}},    {"settings", {662, 175}},
+                                   {"history", {722, 279}}, {"rules", {560, 150}},
+                                   {"about", {640, 300}},   {"statistics", {600, 200}}};
 
 QPoint StoredPlace(const QString& name) {
     for (const TStoredPlace& place : Places)
@@ -104,6 +104,13 @@ private slots:
         Form1->MenuItem8->trigger();
         CheckWindow("about", Form1->Form5.get());
         Form1->Form5->close();
+        {
+            TMatchKeeper keeper(*Form1, MatchStoreFileName, [] { return -1; });
+            keeper.RecordCurrentGame();
+            Form1->MenuItem11->trigger();
+            CheckWindow("statistics", keeper.Statistics());
+            keeper.Close();
+        }
 
         // The boxes: a message over the main window, as the winner's is, and
         // the error box, which has no parent.
