@@ -55,9 +55,8 @@ struct TScripted {
 // the match the next new game begins.
 class TKeptGame {
 public:
-    TKeptGame() : Forms(17) {
-        Keeper =
-            std::make_unique<TMatchKeeper>(*Form1, MatchStoreFileName, [this] { return Level; });
+    explicit TKeptGame(const std::string& path = MatchStoreFileName) : Forms(17) {
+        Keeper = std::make_unique<TMatchKeeper>(*Form1, path, [this] { return Level; });
         Keeper->RecordCurrentGame();
     }
     ~TKeptGame() { Keeper->Close(); }
@@ -325,6 +324,20 @@ private slots:
             // The oldest listed last: the first match played, after the
             // window's first game, which had no move.
             QCOMPARE(window->PairMatches()[2].Id, std::int64_t(2));
+        }
+    }
+
+    // A database that cannot be read is told in the error box, and no
+    // window opens.
+    void unreadableDatabaseReported() {
+        TGameDir dir;
+        TModalCatcher boxes;
+        {
+            TKeptGame game("missing/" + std::string(MatchStoreFileName));
+            Form1->MenuItem11->trigger();
+            QCOMPARE(boxes.Count(), 1);
+            QVERIFY2(boxes.Text().contains("missing"), qPrintable(boxes.Text()));
+            QVERIFY(!game.Keeper->Statistics() || !game.Keeper->Statistics()->isVisible());
         }
     }
 
