@@ -796,6 +796,18 @@ Move it elsewhere and start the game again.</translation>
         <source>Neznáma úroveň počítača: %1 (easy, normal, strong alebo master)</source>
         <translation>Unknown computer level: %1 (easy, normal, strong or master)</translation>
     </message>
+    <message>
+        <source>SÚBOR</source>
+        <translation>FILE</translation>
+    </message>
+    <message>
+        <source>Zápas zo súboru .tarvelo, ktorý sa prehrá.</source>
+        <translation>A match from a .tarvelo file, to be replayed.</translation>
+    </message>
+    <message>
+        <source>[SÚBOR]</source>
+        <translation>[FILE]</translation>
+    </message>
 </context>
 <context>
     <name>TPicture</name>
