@@ -430,10 +430,12 @@ TStoredMatch Read(TReader& reader) {
                 reader.Damaged(MoveNumber, {std::to_string(number)});
             reader.Damaged(Expected, {prefix + "…"});
         }
-        const std::vector<std::string_view> words = Words(line.substr(prefix.size()), 17);
+        // The random state last, taking the rest of the line: an empty one
+        // may have lost its space before it.
+        const std::vector<std::string_view> words = Words(line.substr(prefix.size()), 16);
         static constexpr const char* Labels[] = {"player", "slot", "stone", "points",
                                                  "runs",   "time", "next",  "random"};
-        bool form = words.size() == 16 || words.size() == 17;
+        bool form = words.size() == 15 || words.size() == 16;
         for (std::size_t i = 0; form && i < 8; ++i)
             form = words[2 * i] == Labels[i];
         if (!form)
@@ -452,7 +454,7 @@ TStoredMatch Read(TReader& reader) {
         move.Runs = *runs;
         move.Milliseconds = reader.Number64(words[11], "time", 0, MaxMoveMilliseconds);
         move.NextStone = reader.Number32(words[13], "next", 0, 6);
-        move.RandomState = reader.Unescaped(words.size() == 17 ? words[16] : std::string_view(),
+        move.RandomState = reader.Unescaped(words.size() == 16 ? words[15] : std::string_view(),
                                             "random", TMatchStore::MaxRandomStateBytes);
         match.Moves.push_back(std::move(move));
     }
@@ -560,6 +562,9 @@ std::string WriteMatchFile(const TStoredMatch& match) {
         for (char& c : runs)
             if (c == ' ')
                 c = ',';
+        // Runs of another form than the game's would not read back as they were.
+        if (RunsOf(runs) != move.Runs)
+            Unsaveable();
         text += "move " + std::to_string(i + 1) + ": player " + (move.PlayerOne ? "1" : "2") +
                 " slot " + std::to_string(move.Slot) + " stone " + std::to_string(move.Stone) +
                 " points " + std::to_string(move.Points) + " runs " + runs + " time " +
