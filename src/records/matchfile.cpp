@@ -569,7 +569,8 @@ std::string WriteMatchFile(const TStoredMatch& match) {
                 " slot " + std::to_string(move.Slot) + " stone " + std::to_string(move.Stone) +
                 " points " + std::to_string(move.Points) + " runs " + runs + " time " +
                 std::to_string(move.Milliseconds) + " next " + std::to_string(move.NextStone) +
-                " random " + Escaped(move.RandomState) + '\n';
+                " random" + (move.RandomState.empty() ? "" : ' ' + Escaped(move.RandomState)) +
+                '\n';
         if (text.size() > MaxMatchFileBytes)
             Unsaveable();
     }
