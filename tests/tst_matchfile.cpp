@@ -7,6 +7,7 @@
 #include "records/matchfile.h"
 #include "records/matchstore.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -560,6 +561,48 @@ private slots:
             }
         }
         QCOMPARE(ReadMatchText(won.substr(0, won.size() - 1), "cut").Total1, 20);
+    }
+
+    // Saving puts the whole file in place or leaves what was there, and
+    // leaves nothing beside it.
+    void saving() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const std::string path = Native(folder.filePath("zápas.tarvelo"));
+        const TStoredMatch match = ReadMatchText(Example, "example");
+        const mode_t mask = ::umask(027);
+        SaveMatchFile(path, match);
+        ::umask(mask);
+        struct stat st {};
+        QCOMPARE(::stat(path.c_str(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t{0640});
+        QCOMPARE(WriteMatchFile(ReadMatchFile(path)), Example);
+
+        // Over an existing file, whose permissions stay.
+        QCOMPARE(::chmod(path.c_str(), 0604), 0);
+        SaveMatchFile(path, ReadMatchText(Won(), "won"));
+        QCOMPARE(::stat(path.c_str(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t{0604});
+        QCOMPARE(WriteMatchFile(ReadMatchFile(path)), Won());
+
+        const auto refused = [&](const std::string& where, const char* says) {
+            try {
+                SaveMatchFile(where, match);
+                QFAIL("saved");
+            } catch (const EMatchFileError& error) {
+                QCOMPARE(error.Problem, TMatchFileProblem::CannotSave);
+                const QString what = QString::fromUtf8(error.what());
+                QVERIFY2(what.contains(QString::fromUtf8(says)), qPrintable(what));
+            }
+        };
+        refused(Native(folder.filePath("none/a.tarvelo")), "Zápas sa nedá uložiť do súboru „");
+        QVERIFY(QDir(folder.path()).mkdir("a folder"));
+        refused(Native(folder.filePath("a folder")), "nie je obyčajný súbor");
+        refused(Native(folder.filePath(QString(300, 'a'))), "sa nedá uložiť");
+        QCOMPARE(
+            QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList({"a folder", QString::fromUtf8("zápas.tarvelo")}));
+        QCOMPARE(WriteMatchFile(ReadMatchFile(path)), Won());
     }
 
     // A link to a match file, as a desktop may hold one, opens the match.

@@ -746,6 +746,14 @@ Move it elsewhere and start the game again.</translation>
         <source>Súbor „%1“ je poškodený na riadku %2: ťah nemá tvar „move N: player P slot S stone K points B runs R time T next X random G“.</source>
         <translation>The file &quot;%1&quot; is damaged at line %2: the move is not of the form &quot;move N: player P slot S stone K points B runs R time T next X random G&quot;.</translation>
     </message>
+    <message>
+        <source>Zápas sa nedá uložiť do súboru „%1“: %2.</source>
+        <translation>The match cannot be saved to the file &quot;%1&quot;: %2.</translation>
+    </message>
+    <message>
+        <source>Zápas je v súbore „%1“, no nemusí prežiť výpadok napájania: %2.</source>
+        <translation>The match is in the file &quot;%1&quot;, but it may not survive a power failure: %2.</translation>
+    </message>
 </context>
 <context>
     <name>TMatchKeeper</name>

@@ -57,6 +57,10 @@ const char* const MoveNumber =
     QT_TRANSLATE_NOOP("TMatchFile", "Súbor „%1“ je poškodený na riadku %2: má tam byť ťah %3.");
 const char* const AfterEnd = QT_TRANSLATE_NOOP(
     "TMatchFile", "Súbor „%1“ je poškodený na riadku %2: za riadkom „end“ už nič nesmie byť.");
+const char* const SaveFailed =
+    QT_TRANSLATE_NOOP("TMatchFile", "Zápas sa nedá uložiť do súboru „%1“: %2.");
+const char* const NotDurable = QT_TRANSLATE_NOOP(
+    "TMatchFile", "Zápas je v súbore „%1“, no nemusí prežiť výpadok napájania: %2.");
 const char* const CannotSave =
     QT_TRANSLATE_NOOP("TMatchFile", "Zápas sa nedá uložiť do súboru: je priveľký alebo má "
                                     "hodnotu, akú hra nemôže mať.");
@@ -525,6 +529,24 @@ struct TFd {
     ~TFd() { ::close(Fd); }
 };
 
+// The process's umask, as the kernel reports it; the usual one where it
+// does not. Setting it to read it back would change it for every thread
+// meanwhile.
+mode_t Umask() {
+    mode_t mask = 022;
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned value = 0;
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                mask = static_cast<mode_t>(value & 0777);
+                break;
+            }
+        std::fclose(status);
+    }
+    return mask;
+}
+
 } // namespace
 
 std::string WriteMatchFile(const TStoredMatch& match) {
@@ -663,4 +685,69 @@ TStoredMatch ReadMatchFile(const std::string& path) {
     }
     text.resize(got);
     return ReadMatchText(text, path);
+}
+
+void SaveMatchFile(const std::string& path, const TStoredMatch& match) {
+    const std::string text = WriteMatchFile(match);
+    const std::string shown = Shown(path, ShownNameBytes);
+    const auto failed = [&](int err) {
+        throw EMatchFileError(TMatchFileProblem::CannotSave, 0, SaveFailed,
+                              {shown, std::strerror(err)});
+    };
+    struct stat old {};
+    const bool exists = ::stat(path.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode))
+        throw EMatchFileError(TMatchFileProblem::CannotSave, 0, NotAFile, {shown});
+    const mode_t mode = exists ? old.st_mode & 07777 : 0666 & ~Umask();
+
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temp =
+        (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + '.' + name + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        failed(errno);
+    // The new file is removed unless it took the name.
+    struct TTemp {
+        int Fd;
+        const std::string& Path;
+        bool Renamed = false;
+        ~TTemp() {
+            if (Fd >= 0)
+                ::close(Fd);
+            if (!Renamed)
+                ::unlink(Path.c_str());
+        }
+    } made{fd, temp};
+    if (::fchmod(fd, mode) != 0)
+        failed(errno);
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            failed(errno);
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0)
+        failed(errno);
+    made.Fd = -1;
+    if (::close(fd) != 0 && errno != EINTR)
+        failed(errno);
+    if (::rename(temp.c_str(), path.c_str()) != 0)
+        failed(errno);
+    made.Renamed = true;
+    // The rename on the disk too, where the folder can be synced.
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        const int synced = ::fsync(dir);
+        const int err = errno;
+        ::close(dir);
+        if (synced != 0 && err != EINVAL && err != EROFS)
+            throw EMatchFileError(TMatchFileProblem::CannotSave, 0, NotDurable,
+                                  {shown, std::strerror(err)});
+    }
 }

@@ -58,6 +58,13 @@ std::string WriteMatchFile(const TStoredMatch& match);
 // rules. The match read has id 0, no history line and is not recorded.
 TStoredMatch ReadMatchText(std::string_view text, const std::string& name);
 
+// Writes the match's file at `path` (WriteMatchFile's text): into a new file
+// beside it, synced, then renamed over it, so that a failure leaves what was
+// there. An existing file keeps its permissions, a link is replaced by the
+// file; a new file is made as any other (0666 less the umask). Throws
+// EMatchFileError (CannotSave) naming the file and why.
+void SaveMatchFile(const std::string& path, const TStoredMatch& match);
+
 // Opens a regular file only (a FIFO or a device is refused without waiting
 // on it), reads at most MaxMatchFileBytes of it and reads the match from it.
 TStoredMatch ReadMatchFile(const std::string& path);
