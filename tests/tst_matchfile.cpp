@@ -523,6 +523,8 @@ private slots:
             Edited(22, {"move 1: player 1 slot 5 stone 0 points 20 runs 20x1 time -1 next 6 "
                         "random 1"}),
             P::Damaged, 22, "time je -1");
+        row("a lone CR after empty lines", Example + "\n\r\n\rx\n", P::Damaged, 29,
+            "riadiaci znak");
         row("something after the end", Example + "\nmove 5: ...\n", P::Damaged, 28,
             "za riadkom „end“ už nič nesmie byť");
     }

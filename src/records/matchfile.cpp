@@ -160,6 +160,16 @@ public:
 
     bool AtEnd() const { return At >= Text.size(); }
 
+    // Passes over the empty lines that follow, in one look at their bytes
+    // however many there are.
+    void SkipEmptyLines() {
+        const std::size_t next = std::min(Text.find_first_not_of("\r\n", At), Text.size());
+        for (std::size_t at = At; at < next; ++at)
+            Number += Text[at] == '\n' ? 1 : 0;
+        // A line that follows begins after the last line end before it.
+        At = next < Text.size() ? Text.rfind('\n', next) + 1 : next;
+    }
+
     // The next line, without its LF or CR LF; `what` is the line expected,
     // for the message of a file that ends before it.
     std::string_view Next(const char* what) {
@@ -464,9 +474,11 @@ TStoredMatch Read(TReader& reader) {
     }
     if (reader.Next("end") != "end")
         reader.Damaged(Expected, {"end"});
-    while (!reader.AtEnd())
-        if (!reader.Next("").empty())
-            reader.Damaged(AfterEnd);
+    reader.SkipEmptyLines();
+    if (!reader.AtEnd()) {
+        reader.Next("");
+        reader.Damaged(AfterEnd);
+    }
     return match;
 }
 
