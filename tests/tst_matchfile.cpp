@@ -354,6 +354,36 @@ private slots:
         QVERIFY(text.find('\x01') == std::string::npos);
     }
 
+    // The longest match the database keeps, with its largest numbers, fits a
+    // file and reads back.
+    void longestMatch() {
+        TStoredMatch match;
+        match.Start = NewStart(3, int(TLevel::Strong));
+        match.Start.Name1 = std::string(TMatchStore::MaxNameBytes / 2, 'x') + "čč";
+        match.Start.RandomState = "4294967295 99999999";
+        TPole board = match.Start.Board;
+        bool playerOne = match.Start.PlayerOneFirst;
+        int stone = match.Start.FirstStone;
+        match.Moves = Moves(board, playerOne, stone, 1, TMatchStore::MaxMovesPerMatch, 5);
+        for (TMoveRow& move : match.Moves) {
+            move.RandomState = "4294967295 " + std::to_string(99'000'000 + move.Number);
+            move.Milliseconds = 3'599'999;
+        }
+        match.Outcome = TMatchOutcome::Won;
+        match.FinishedAt = 253'402'300'799'999;
+        match.Total1 = TMatchStore::MaxTotal;
+        match.Total2 = TMatchStore::MaxTotal;
+        QElapsedTimer timer;
+        timer.start();
+        const std::string text = WriteMatchFile(match);
+        const qint64 written = timer.restart();
+        const TStoredMatch read = ReadMatchText(text, "longest.tarvelo");
+        qInfo("%zu bytes, written in %lld ms, read in %lld ms", text.size(), written,
+              timer.elapsed());
+        QVERIFY(text.size() <= MaxMatchFileBytes);
+        CompareMatches(read, match);
+    }
+
     // A match the reader would not take back is not written.
     void unsaveableMatches_data() {
         QTest::addColumn<int>("fault");
