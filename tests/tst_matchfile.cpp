@@ -352,6 +352,23 @@ private slots:
                  std::ptrdiff_t{15 + 5 + 1 + static_cast<int>(stored->Moves.size()) + 1});
         QVERIFY(text.find('\t') == std::string::npos);
         QVERIFY(text.find('\x01') == std::string::npos);
+
+        // Another installation, with a database of its own, takes the match
+        // in as one of its own: the same match but for its id and its end's
+        // moment.
+        TMatchStore other(Path(QTest::currentDataTag()) + ".other.sqlite");
+        const std::int64_t imported = other.BeginMatch(read.Start);
+        for (const TMoveRow& move : read.Moves)
+            other.AddMove(imported, move);
+        other.SetAim(imported, read.AimedSlot);
+        if (read.Outcome == TMatchOutcome::Won)
+            other.Finish(imported, "line", "digest");
+        if (read.Outcome == TMatchOutcome::Abandoned)
+            other.Abandon(imported);
+        std::optional<TStoredMatch> there = other.Match(imported);
+        QVERIFY(there);
+        there->FinishedAt = stored->FinishedAt;
+        QCOMPARE(WriteMatchFile(*there), text);
     }
 
     // The longest match the database keeps, with its largest numbers, fits a
