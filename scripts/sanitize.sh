@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the whole suite with AddressSanitizer and UndefinedBehaviorSanitizer
-# (with Clang, which also builds the fuzz targets fuzz_textfile and fuzz_rules,
-# each run by the suite for at most a minute) and runs it. Any report from
+# (with Clang, which also builds the fuzz targets fuzz_textfile, fuzz_rules and
+# fuzz_matchfile, each run by the suite for at most a minute) and runs it. Any report from
 # the project's own code fails the run; the libraries' own reports are
 # suppressed in scripts/lsan.supp, each entry explained there.
 set -euo pipefail
