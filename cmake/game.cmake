@@ -43,7 +43,7 @@ target_link_libraries(tarvelo_toolkit PUBLIC Qt6::Widgets tarvelo_language tarve
                       PRIVATE tarvelo_warnings)
 
 # The match history as text and file: no window needs it.
-add_library(tarvelo_history STATIC src/history/history.cpp)
+add_library(tarvelo_history STATIC src/history/history.cpp src/history/historywriter.cpp)
 target_link_libraries(tarvelo_history PUBLIC tarvelo_toolkit PRIVATE tarvelo_warnings)
 
 include(cmake/records.cmake)

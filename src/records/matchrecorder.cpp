@@ -87,12 +87,18 @@ void TMatchRecorder::Post(TOperation operation) {
         std::rethrow_exception(error);
 }
 
+void TMatchRecorder::PostAlways(std::function<void(TMatchStore*)> operation) {
+    Enqueue(std::move(operation));
+}
+
 void TMatchRecorder::Flush() {
-    {
-        std::unique_lock lock(Mutex);
-        Changed.wait(lock, [&] { return Queue.empty() && !Running; });
-    }
+    Wait();
     RethrowKept();
+}
+
+void TMatchRecorder::Wait() {
+    std::unique_lock lock(Mutex);
+    Changed.wait(lock, [&] { return Queue.empty() && !Running; });
 }
 
 std::exception_ptr TMatchRecorder::TakeError() {
