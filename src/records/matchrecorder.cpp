@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <pthread.h>
+
 TMatchRecorder::TMatchRecorder(std::string path)
     : Path(std::move(path)), Thread([this](std::stop_token stop) { Run(stop); }) {}
 
@@ -14,6 +16,7 @@ TMatchRecorder::~TMatchRecorder() {
 }
 
 void TMatchRecorder::Run(std::stop_token stop) {
+    ::pthread_setname_np(::pthread_self(), RecorderThreadName);
     try {
         Store = std::make_unique<TMatchStore>(Path);
     } catch (...) {

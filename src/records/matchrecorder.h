@@ -14,6 +14,9 @@
 #include <thread>
 #include <type_traits>
 
+// The recorder's thread's name, as the system shows it.
+inline constexpr const char* RecorderThreadName = "tarvelo-records";
+
 // Owns a TMatchStore on a thread of its own and runs the operations queued
 // for it one after the other, in the order they came. Queuing returns at
 // once, so that a move's save costs the game thread next to nothing; the
