@@ -16,19 +16,24 @@
 //     real 400 ms. The moves take turns with the frames, one move after
 //     each share of them, so that the stretches and the floor they are held
 //     against are measured over the same stretch of time.
+//   - The end of a match, over histories of 1 KiB, 1 MiB, 16 MiB and 64 MiB,
+//     with the keeper of the matches as the program has it: the game
+//     thread's stretch from the last pause to the winner's box.
 //   - The board drawing alone (the whole board, and a move's step of nine
 //     cells) and aiming over every pointer position, with
-//     Google Benchmark (its usual options apply to these).
+//     Google Benchmark (its usual options apply to these and to the ends).
 //
-//   tarvelo_bench [--frames N] [--moves N] [--stretches] [--check-budgets]
-//                 [benchmark options]
+//   tarvelo_bench [--frames N] [--moves N] [--ends N] [--stretches]
+//                 [--check-budgets] [benchmark options]
 //
+// --ends is the count of match ends at each size of the history (7).
 // --stretches prints each busy stretch of the moves (wall/CPU microseconds,
 // one line per tick or paint, the pauses' stretches marked "p").
 // With --check-budgets the exit status is 1 when a budget is broken, 2 when
 // a measurement could not be made.
 #include "common/chainmove.h"
 #include "common/xserver.h"
+#include "keeper/matchkeeper.h"
 #include "testsupport.h"
 #include "toolkit/tform.h"
 #include "toolkit/tlabel.h"
@@ -58,6 +63,8 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -451,22 +458,49 @@ void Append(TMoveResults& all, const TMoveResults& more) {
 
 // ------------------------------------------------------------ match end
 
-// The end of a match: the chain move that gives player 1 the winning lead,
-// with a history file of 1 MiB (ten lines of 100 KiB, the most that is read).
-// After the move's last pause its last tick draws and scores the last run,
-// changes the turn, writes the history and opens the winner's box; that
-// stretch, up to the box's first wait for events, is the end of the match.
+// The end of a match, with the keeper of the matches as the program has it:
+// the chain move that gives player 1 the winning lead, over a history of ten
+// lines that together make the size measured. After the move's last pause
+// its last tick scores the last run, changes the turn, hands the match's end
+// and its line to the keeper's thread and opens the winner's box; that
+// stretch, up to the box's first wait for events, is the game thread's cost
+// of the end. The database's end and the history's copy and sync go on
+// beside it, on the keeper's thread; each end waits for the last one's
+// before it writes its history afresh.
 struct TMatchEndResults {
     std::vector<double> WallNs, CpuNs;
-    bool Ok = true;
     std::string Problem;
 };
 
-TMatchEndResults MeasureMatchEnds(int count) {
-    TMatchEndResults results;
-    QByteArray history;
-    for (int line = 0; line < 10; ++line)
-        history += QByteArray(100 * 1024 - 2, static_cast<char>('a' + line)) + "\r\n";
+// The history's sizes: a small file, the most the history window reads, and
+// up to the most that writing copies.
+constexpr std::int64_t MatchEndSizes[] = {1 << 10, 1 << 20, 16 << 20, 64 << 20};
+// The game thread's cost of the end, at every size: its median wall time,
+// and its worst in the thread's own processor time (the worst wall time, on
+// a busy machine mostly the scheduler's, beside it).
+constexpr double MatchEndBudgetNs = 16e6;
+std::map<std::int64_t, TMatchEndResults> MatchEnds;
+
+std::string SizeText(std::int64_t bytes) {
+    return bytes >= (1 << 20) ? std::to_string(bytes >> 20) + " MiB"
+                              : std::to_string(bytes >> 10) + " KiB";
+}
+
+// Ten lines of the history that make `bytes` between them, each of one letter.
+const QByteArray& HistoryOf(std::int64_t bytes) {
+    static std::map<std::int64_t, QByteArray> made;
+    QByteArray& history = made[bytes];
+    if (history.isEmpty())
+        for (int line = 0; line < 10; ++line)
+            history +=
+                QByteArray(static_cast<qsizetype>(bytes / 10 - 2), static_cast<char>('a' + line)) +
+                "\r\n";
+    return history;
+}
+
+// Measures one end into `results`; false, with the problem noted, where the
+// match did not end as it should.
+bool MeasureMatchEnd(std::int64_t bytes, TMatchEndResults& results) {
     // The winner's box is closed as soon as it is up.
     QTimer closer;
     closer.setInterval(5);
@@ -475,48 +509,64 @@ TMatchEndResults MeasureMatchEnds(int count) {
             box->accept();
     });
     closer.start();
-    for (int m = 0; m < count && results.Ok; ++m) {
-        {
-            QFile file("Historiazapasov.txt");
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-                file.write(history) != history.size()) {
-                results.Ok = false;
-                results.Problem = "cannot write the history";
-                break;
-            }
+    // The end before has written its line.
+    Form1->HistoryWriter().Wait();
+    {
+        const QByteArray& history = HistoryOf(bytes);
+        QFile file("Historiazapasov.txt");
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(history) != history.size()) {
+            results.Problem = "cannot write the history";
+            return false;
         }
-        Form1->Novahra();
-        THra& game = Game();
-        PrepareChainMove(game);
-        // 40 points more than the winning difference once the move has scored.
-        THraTestAccess::SetPoints(game, Form1->ROZDIEL + 40 - ChainPoints, 0);
-        TStretchRecorder recorder;
-        OnPause = [&recorder](const TPauseWork& meanwhile) { recorder.Pause(meanwhile); };
-        recorder.Recording = true;
-        PlayMove([] { return !Form1->Timer1->Enabled() && !QApplication::activeModalWidget(); });
-        Settle(60);
-        recorder.Recording = false;
-        OnPause = nullptr;
-        std::size_t last = recorder.WallNs.size();
-        for (std::size_t k = 0; k < recorder.WallNs.size(); ++k)
-            if (recorder.BeganAtPause[k])
-                last = k;
-        QFile written("Historiazapasov.txt");
-        const bool recorded = written.open(QIODevice::ReadOnly) &&
-                              written.readLine().startsWith(Form1->Label3->text().toUtf8());
-        if (!game.KONIEC || recorder.Pauses != 2 * ChainRuns || last == recorder.WallNs.size() ||
-            !recorded) {
-            results.Ok = false;
-            results.Problem = "the winning move did not end the match as expected: " +
-                              std::to_string(recorder.Pauses) + " pauses, points " +
-                              std::to_string(THraTestAccess::Points1(game)) +
-                              (recorded ? "" : ", the history does not start with the winner");
+    }
+    Form1->Novahra();
+    THra& game = Game();
+    PrepareChainMove(game);
+    // 40 points more than the winning difference once the move has scored.
+    THraTestAccess::SetPoints(game, Form1->ROZDIEL + 40 - ChainPoints, 0);
+    TStretchRecorder recorder;
+    OnPause = [&recorder](const TPauseWork& meanwhile) { recorder.Pause(meanwhile); };
+    recorder.Recording = true;
+    PlayMove([] { return !Form1->Timer1->Enabled() && !QApplication::activeModalWidget(); });
+    Settle(60);
+    recorder.Recording = false;
+    OnPause = nullptr;
+    std::size_t last = recorder.WallNs.size();
+    for (std::size_t k = 0; k < recorder.WallNs.size(); ++k)
+        if (recorder.BeganAtPause[k])
+            last = k;
+    Form1->HistoryWriter().Wait();
+    QFile written("Historiazapasov.txt");
+    const bool recorded = written.open(QIODevice::ReadOnly) &&
+                          written.readLine().startsWith(Form1->Label3->text().toUtf8());
+    if (!game.KONIEC || recorder.Pauses != 2 * ChainRuns || last == recorder.WallNs.size() ||
+        !recorded) {
+        results.Problem = "the winning move did not end the match as expected: " +
+                          std::to_string(recorder.Pauses) + " pauses, points " +
+                          std::to_string(THraTestAccess::Points1(game)) +
+                          (recorded ? "" : ", the history does not start with the winner");
+        return false;
+    }
+    results.WallNs.push_back(recorder.WallNs[last]);
+    results.CpuNs.push_back(recorder.CpuNs[last]);
+    return true;
+}
+
+// One end an iteration, timed by the game thread's stretch (manual time).
+void BM_MatchEnd(benchmark::State& state) {
+    const std::int64_t bytes = state.range(0);
+    TMatchEndResults& results = MatchEnds[bytes];
+    for (auto _ : state) {
+        if (!MeasureMatchEnd(bytes, results)) {
+            state.SkipWithError(results.Problem.c_str());
             break;
         }
-        results.WallNs.push_back(recorder.WallNs[last]);
-        results.CpuNs.push_back(recorder.CpuNs[last]);
+        state.SetIterationTime(results.WallNs.back() / 1e9);
     }
-    return results;
+    state.counters["cpu_ms"] = Spread(results.CpuNs).Median / 1e6;
+    state.counters["max_ms"] = Spread(results.WallNs).Max / 1e6;
+    state.SetLabel("history " + SizeText(bytes));
 }
 
 // ------------------------------------------------------ micro benchmarks
@@ -617,6 +667,8 @@ void BM_Aiming(benchmark::State& state) {
     Settle(30);
 }
 
+std::unique_ptr<TMatchKeeper> Keeper;
+
 // The program's windows made as the program makes them, with a fixed seed
 // and pauses that only note their time; the main window is shown.
 bool MakeWindows() {
@@ -641,6 +693,15 @@ bool MakeWindows() {
     Form2 = new TForm2;
     Form3 = new TForm3;
     Form1->Windows = {Form2, Form3, Form3->Image1};
+    // The matches kept as the program keeps them, in the database beside the
+    // history.
+    try {
+        Keeper = std::make_unique<TMatchKeeper>(*Form1, MatchStoreFileName, [] { return -1; });
+        Keeper->RecordCurrentGame();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "tarvelo_bench: cannot keep the matches: %s\n", error.what());
+        return false;
+    }
     Form1->show();
     QElapsedTimer waited;
     waited.start();
@@ -652,6 +713,9 @@ bool MakeWindows() {
 }
 
 void DestroyWindows() {
+    if (Keeper)
+        Application->Guard([] { Keeper->Close(); });
+    Keeper.reset();
     delete Form3;
     delete Form2;
     delete Form1;
@@ -668,6 +732,7 @@ int main(int argc, char** argv) {
     bool stretches = false;
     int frames = 101;
     int moves = 11;
+    int ends = 7;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--check-budgets") == 0)
@@ -678,6 +743,8 @@ int main(int argc, char** argv) {
             frames = std::max(11, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--moves") == 0 && i + 1 < argc)
             moves = std::max(11, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--ends") == 0 && i + 1 < argc)
+            ends = std::max(3, std::atoi(argv[++i]));
         else
             argv[kept++] = argv[i];
     }
@@ -734,18 +801,15 @@ int main(int argc, char** argv) {
         DestroyWindows();
         return 2;
     }
-    const TMatchEndResults matchEnd = MeasureMatchEnds(moves);
-    if (!matchEnd.Ok) {
-        std::fprintf(stderr, "tarvelo_bench: %s\n", matchEnd.Problem.c_str());
-        DestroyWindows();
-        return 2;
-    }
-
     benchmark::RegisterBenchmark("BM_BoardDrawing", BM_BoardDrawing)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_MoveDrawing", BM_MoveDrawing)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_MovePaint", BM_MovePaint)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_SlotLookup", BM_SlotLookup)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_Aiming", BM_Aiming)->Unit(benchmark::kMicrosecond);
+    auto* matchEnd = benchmark::RegisterBenchmark("BM_MatchEnd", BM_MatchEnd);
+    for (const std::int64_t bytes : MatchEndSizes)
+        matchEnd->Arg(bytes);
+    matchEnd->UseManualTime()->Iterations(ends)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::fflush(stdout);
@@ -791,13 +855,25 @@ int main(int argc, char** argv) {
     std::printf("  %-44s %s\n", "wait for the X server, inside the pauses",
                 SpreadText(Spread(move.PauseWorkNs)).c_str());
 
-    const TSpread endWall = Spread(matchEnd.WallNs);
-    std::printf("\nThe end of a match, %zu of them, a history of 1 MiB: the last tick after\n"
-                "its last pause (the run scored, the turn changed, the history written,\n"
-                "the winner's box made), to the box's first wait for events\n",
-                endWall.Count);
-    std::printf("  %-44s %s\n", "wall", SpreadText(endWall).c_str());
-    std::printf("  %-44s %s\n", "thread CPU", SpreadText(Spread(matchEnd.CpuNs)).c_str());
+    std::printf("\nThe end of a match, %d at each size of the history (BM_MatchEnd): the\n"
+                "last tick after its last pause (the run scored, the turn changed, the end\n"
+                "handed to the keeper's thread, the winner's box made), to the box's first\n"
+                "wait for events; the history is written beside it\n",
+                ends);
+    bool matchEndPass = true;
+    for (const std::int64_t bytes : MatchEndSizes) {
+        const TMatchEndResults& results = MatchEnds[bytes];
+        const TSpread wall = Spread(results.WallNs);
+        const TSpread cpu = Spread(results.CpuNs);
+        const bool pass = results.Problem.empty() && wall.Count > 0 &&
+                          wall.Median <= MatchEndBudgetNs && cpu.Max <= MatchEndBudgetNs;
+        matchEndPass = matchEndPass && pass;
+        const std::string name = "history of " + SizeText(bytes) + ", wall";
+        std::printf("  %-44s %s\n", name.c_str(),
+                    results.Problem.empty() ? SpreadText(wall).c_str() : results.Problem.c_str());
+        std::printf("  %-44s %s   budget <= 16 ms   %s\n", "  thread CPU", SpreadText(cpu).c_str(),
+                    Verdict(pass));
+    }
 
     std::printf("\nWithout showing anything\n");
     std::printf("  %-44s %s\n", "whole board drawing (25 stones)", Us(DrawingNs).c_str());
@@ -807,7 +883,7 @@ int main(int argc, char** argv) {
                 "aiming over 640 x 479 positions", AimingNs / PointerPositions,
                 SlotLookupNs / PointerPositions);
 
-    const bool pass = framePass && stepMedianPass && stepWorstPass;
+    const bool pass = framePass && stepMedianPass && stepWorstPass && matchEndPass;
     std::printf("\nBudgets: %s\n", pass ? "all kept" : "BROKEN");
     std::fflush(stdout);
     DestroyWindows();

@@ -21,6 +21,11 @@ set(TARVELO_TEXTFILE_SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/src/toolkit/inplacewrite.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/src/toolkit/statefolder.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/src/toolkit/textfile.cpp)
+# The files of the data folder written safely, one writer at a time: no Qt,
+# so that the match database takes the same lock as the history.
+add_library(tarvelo_files STATIC ${TARVELO_TEXTFILE_SOURCES})
+target_include_directories(tarvelo_files PUBLIC src)
+target_link_libraries(tarvelo_files PRIVATE tarvelo_warnings)
 
 add_library(tarvelo_toolkit STATIC
     src/toolkit/canvas.cpp
@@ -29,16 +34,16 @@ add_library(tarvelo_toolkit STATIC
     src/toolkit/picturesahead.cpp
     src/toolkit/platform.cpp
     src/toolkit/tapplication.cpp
-    ${TARVELO_TEXTFILE_SOURCES}
     src/toolkit/tform.cpp
     src/toolkit/timage.cpp
     src/toolkit/tpicture.cpp
     src/toolkit/ttimer.cpp)
 target_include_directories(tarvelo_toolkit PUBLIC src)
-target_link_libraries(tarvelo_toolkit PUBLIC Qt6::Widgets tarvelo_language PRIVATE tarvelo_warnings)
+target_link_libraries(tarvelo_toolkit PUBLIC Qt6::Widgets tarvelo_language tarvelo_files
+                      PRIVATE tarvelo_warnings)
 
 # The match history as text and file: no window needs it.
-add_library(tarvelo_history STATIC src/history/history.cpp)
+add_library(tarvelo_history STATIC src/history/history.cpp src/history/historywriter.cpp)
 target_link_libraries(tarvelo_history PUBLIC tarvelo_toolkit PRIVATE tarvelo_warnings)
 
 include(cmake/records.cmake)

@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -15,6 +17,8 @@ namespace FaultInjection {
 namespace {
 
 bool Armed = false;
+// The name of the threads whose calls count; empty for all.
+char OnlyThread[16] = {};
 bool HasFired = false;
 int FailCall = -1;
 int FailOccurrence = 0;
@@ -22,7 +26,8 @@ int FailError = 0;
 TCounts Counts{};
 TEntry Entries[MaxLog];
 int Logged = 0;
-TEntry Pending{};
+// The call each thread is about to make.
+thread_local TEntry Pending{};
 
 // Notes the arguments of the call about to be made; Noted logs it with its
 // result.
@@ -38,8 +43,19 @@ void Note(int call, int fd, const char* path = nullptr, const char* path2 = null
         std::snprintf(Pending.Path2, sizeof Pending.Path2, "%s", path2);
 }
 
+// Whether the calling thread's calls count while armed.
+bool Counted() {
+    if (!Armed)
+        return false;
+    if (OnlyThread[0] == '\0')
+        return true;
+    char name[16] = {};
+    ::prctl(PR_GET_NAME, name);
+    return std::strcmp(name, OnlyThread) == 0;
+}
+
 void Noted(long result) {
-    if (!Armed || Logged == MaxLog)
+    if (!Counted() || Logged == MaxLog)
         return;
     Pending.Result = result;
     Entries[Logged++] = Pending;
@@ -47,7 +63,7 @@ void Noted(long result) {
 
 // True when this call is the one to fail; errno is then set.
 bool Fails(TCall call) {
-    if (!Armed)
+    if (!Counted())
         return false;
     if (++Counts[call] != FailOccurrence || call != FailCall)
         return false;
@@ -73,14 +89,15 @@ mode_t ModeArgument(int flags, va_list arguments) {
 
 const char* Name(int call) {
     static const char* const names[CallCount] = {
-        "open",  "read",      "pread",    "write",  "pwrite", "fsync",  "fstat",
-        "lstat", "stat",      "readlink", "fchown", "fchmod", "rename", "unlink",
-        "close", "ftruncate", "openat",   "flock",  "linkat"};
+        "open",  "read",      "pread",    "write",  "pwrite", "fsync",    "fstat",
+        "lstat", "stat",      "readlink", "fchown", "fchmod", "rename",   "unlink",
+        "close", "ftruncate", "openat",   "flock",  "linkat", "fdatasync"};
     return call >= 0 && call < CallCount ? names[call] : "none";
 }
 
-void Arm(int call, int occurrence, int error) {
+void Arm(int call, int occurrence, int error, const char* thread) {
     Counts = {};
+    std::snprintf(OnlyThread, sizeof OnlyThread, "%s", thread ? thread : "");
     FailCall = call;
     FailOccurrence = occurrence;
     FailError = error;
@@ -176,6 +193,11 @@ ssize_t pwrite64(int fd, const void* buffer, size_t size, off_t offset) {
 int fsync(int fd) {
     Note(Fsync, fd);
     TARVELO_PASS_ON(Fsync, "fsync", int(int), fd);
+}
+
+int fdatasync(int fd) {
+    Note(Fdatasync, fd);
+    TARVELO_PASS_ON(Fdatasync, "fdatasync", int(int), fd);
 }
 
 int fstat(int fd, struct stat* st) {

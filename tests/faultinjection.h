@@ -30,6 +30,7 @@ enum TCall {
     Openat,
     Flock,
     Linkat,
+    Fdatasync,
     CallCount
 };
 
@@ -55,8 +56,10 @@ constexpr int MaxLog = 1024;
 const char* Name(int call);
 
 // Starts counting calls from zero. With a call given, its occurrence-th call
-// while armed (counted from 1) fails with error instead of being made.
-void Arm(int call = -1, int occurrence = 0, int error = 0);
+// while armed (counted from 1) fails with error instead of being made. With a
+// thread's name given (as pthread_setname_np gives it), only the calls of
+// threads of that name count.
+void Arm(int call = -1, int occurrence = 0, int error = 0, const char* thread = nullptr);
 // Stops counting; returns the calls counted while armed.
 TCounts Disarm();
 // Whether the chosen call has failed since Arm.

@@ -29,15 +29,15 @@ void SetLabels(const QString& name1, const QString& points1, const QString& poin
     SetCaption(Form1->Label4, name2);
 }
 
-// Records the match as its end does; returns the error text, empty when the
-// write succeeded.
-QString Record() {
-    try {
-        HRA1->ZAPISDOSUBORU();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    }
-    return {};
+// Records the match as its end does, and waits for the line to be written;
+// returns the texts of the boxes the write showed.
+QStringList Record() {
+    TModalCatcher boxes;
+    HRA1->ZAPISDOSUBORU();
+    Form1->HistoryWriter().Wait();
+    // A failure comes through the event loop.
+    QTest::qWait(50);
+    return boxes.Texts;
 }
 
 } // namespace
@@ -56,7 +56,7 @@ private slots:
         TForms forms;
         dir.Write(HistoryName, CrLf({"old 1:0 line"}));
         SetLabels("Ann Lee", "340", "20", QString::fromUtf8("Ľuboš"));
-        QCOMPARE(Record(), QString());
+        QCOMPARE(Record(), QStringList());
         QCOMPARE(dir.Read(HistoryName),
                  CrLf({"Ann_Lee 340:20 \xc4\xbdubo\xc5\xa1", "old 1:0 line"}));
     }
@@ -77,17 +77,18 @@ private slots:
     }
 
     // The history window's error box is open when a match ends: the end's
-    // own box, the error of a failed write or the winner, comes when the
-    // first is closed, never on top of it and never lost.
+    // own boxes, the winner and the error of a failed write after it, come
+    // when the first is closed, never on top of it and never lost.
     void matchEndsBehindAnOpenErrorBox_data() {
         QTest::addColumn<bool>("history");
-        QTest::addColumn<QString>("second");
-        QTest::newRow("history missing") << false << "File not found";
-        QTest::newRow("history written") << true << "Vyhral Ann !!!";
+        QTest::addColumn<QStringList>("then");
+        QTest::newRow("history missing")
+            << false << QStringList{"Vyhral Ann !!!", "File not found"};
+        QTest::newRow("history written") << true << QStringList{"Vyhral Ann !!!"};
     }
     void matchEndsBehindAnOpenErrorBox() {
         QFETCH(bool, history);
-        QFETCH(QString, second);
+        QFETCH(QStringList, then);
         TGameDir dir(history);
         TForms forms;
         dir.Remove("zapasy.png");
@@ -104,11 +105,12 @@ private slots:
             return false;
         };
         QTimer::singleShot(0, Form1, [] { Form1->MenuItem5Click(); });
-        QTRY_COMPARE(boxes.Count(), 2);
+        QTRY_COMPARE(boxes.Count(), 1 + int(then.size()));
         QTest::qWait(100);
-        QCOMPARE(boxes.Texts, QStringList({"Unable to open file \"zapasy.png\"", second}));
+        QCOMPARE(boxes.Texts, QStringList{"Unable to open file \"zapasy.png\""} + then);
         QCOMPARE(boxes.MostOpen, 1);
         QVERIFY(HRA1->KONIEC);
+        Form1->HistoryWriter().Wait();
         if (history)
             QCOMPARE(dir.Read(HistoryName), CrLf({"Ann 300:0 Bob"}));
     }

@@ -24,11 +24,18 @@ constexpr int OneRunPoints = 70;
 // Board points aiming at slot 7, and a click there.
 const QPoint ColumnTwo(310, 300);
 
+// The history file as it stands; WrittenHistory once the lines queued for it
+// are in it.
 QByteArray History() {
     QFile file(HistoryName);
     if (!file.open(QIODevice::ReadOnly))
         return "<no file>";
     return file.readAll();
+}
+
+QByteArray WrittenHistory() {
+    Form1->HistoryWriter().Wait();
+    return History();
 }
 
 QString Board() {
@@ -195,14 +202,17 @@ private slots:
         QCOMPARE(box.Text, "Vyhral " + (playerOne ? Hrac1 : Hrac2) + " !!!");
         QVERIFY(box.Icon != QMessageBox::Critical);
         QCOMPARE(box.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        // Everything before the message has happened when it opens.
-        QCOMPARE(box.History, line + "\r\nold 1:2 line\r\n");
+        // Everything before the message has happened when it opens, but for
+        // the history, which is written beside it, off the game thread: the
+        // file holds its old lines or the new ones, never anything between.
+        QVERIFY2(box.History == "old 1:2 line\r\n" || box.History == line + "\r\nold 1:2 line\r\n",
+                 box.History.constData());
         QVERIFY(!box.Timer1);
         QVERIFY(!box.Timer2);
         QVERIFY(!box.PauseShown);
         QVERIFY(!box.ContinueEnabled);
         QVERIFY(box.Over);
-        QCOMPARE(History(), box.History);
+        QCOMPARE(WrittenHistory(), line + "\r\nold 1:2 line\r\n");
     }
 
     // The real timer drives the last move; no tick arrives while the message
@@ -217,7 +227,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(watcher.Boxes.size(), std::size_t(1), 10000);
         QCOMPARE(watcher.Boxes.front().Text, QString("Vyhral " + Hrac2 + " !!!"));
         QVERIFY(!watcher.Boxes.front().Timer1);
-        QCOMPARE(History(), Hrac1.toUtf8() + " 0:300 " + Hrac2.toUtf8() + "\r\n");
+        QCOMPARE(WrittenHistory(), Hrac1.toUtf8() + " 0:300 " + Hrac2.toUtf8() + "\r\n");
         QTest::qWait(1000);
         QCOMPARE(watcher.Boxes.size(), std::size_t(1));
         QCOMPARE(Board(), QString(OneRunAfter));
@@ -243,8 +253,7 @@ private slots:
         QCOMPARE(watcher.Boxes.front().Text, QString("Vyhral " + Hrac1 + " !!!"));
         // Both runs paused twice before the match ended.
         QCOMPARE(watcher.Boxes.front().Pauses, std::size_t(4));
-        QCOMPARE(watcher.Boxes.front().History,
-                 Hrac1.toUtf8() + " 505:0 " + Hrac2.toUtf8() + "\r\n");
+        QCOMPARE(WrittenHistory(), Hrac1.toUtf8() + " 505:0 " + Hrac2.toUtf8() + "\r\n");
     }
 
     // P during the last insertion shows the pause picture and starts the move
@@ -283,7 +292,7 @@ private slots:
         TickUntilMoveEnds();
         QCOMPARE(watcher.Boxes.size(), std::size_t(1));
         QCOMPARE(watcher.Boxes.front().Text, QString("Vyhral Ann !!!"));
-        QCOMPARE(History(), QByteArray("Ann 300:0 Bob\r\n"));
+        QCOMPARE(WrittenHistory(), QByteArray("Ann 300:0 Bob\r\n"));
         const QString board = Board();
 
         // The P key, by the handler and by a real key release.
@@ -388,21 +397,22 @@ private slots:
         QVERIFY(HRA1->KONIEC);
     }
 
-    // The history file is gone when the match ends: the error is reported,
-    // the winner is not announced, nothing is written, and the match is over.
+    // The history file is gone when the match ends: the winner is announced
+    // without waiting for the disk, then the error is reported; nothing is
+    // written, and the match is over.
     void missingHistoryFile() {
         TGameDir dir(false);
         TForms forms;
         SetUpMove(true, 230, 0);
         TBoxWatcher watcher(forms);
-        // The tick that ends the match raises the error.
         PlayTheLastMove();
-        QTRY_COMPARE(watcher.Boxes.size(), std::size_t(1));
-        QCOMPARE(watcher.Boxes.front().Text, QString("File not found"));
-        QCOMPARE(watcher.Boxes.front().Icon, QMessageBox::Critical);
-        QVERIFY(watcher.Boxes.front().Over);
+        QTRY_COMPARE(watcher.Boxes.size(), std::size_t(2));
+        QCOMPARE(watcher.Boxes[0].Text, "Vyhral " + Hrac1 + " !!!");
+        QCOMPARE(watcher.Boxes[1].Text, QString("File not found"));
+        QCOMPARE(watcher.Boxes[1].Icon, QMessageBox::Critical);
+        QVERIFY(watcher.Boxes[1].Over);
         QTest::qWait(200);
-        QCOMPARE(watcher.Boxes.size(), std::size_t(1));
+        QCOMPARE(watcher.Boxes.size(), std::size_t(2));
         QVERIFY(!QFile::exists(dir.File(HistoryName)));
         QVERIFY(HRA1->KONIEC);
         QVERIFY(!Form1->Timer1->Enabled());
@@ -416,7 +426,7 @@ private slots:
         QCOMPARE(Form1->Label1->text(), QString("0"));
         MoveTo(QPoint(50, 280));
         QCOMPARE(THraTestAccess::StoneSlot(*HRA1), 1);
-        QCOMPARE(watcher.Boxes.size(), std::size_t(1));
+        QCOMPARE(watcher.Boxes.size(), std::size_t(2));
     }
 };
 

@@ -374,6 +374,9 @@ QMenu* MainWindowMenuOf(QAction* action) {
 std::vector<std::array<QString, 3>> ShownHistory() {
     std::vector<std::array<QString, 3>> rows;
     try {
+        // As the window, once the lines on their way are in the file.
+        if (Form1)
+            Form1->HistoryWriter().Wait();
         TTextFile file(HistoryFileName);
         file.Reset();
         while (!file.Eof() && static_cast<int>(rows.size()) < HistoryRows)

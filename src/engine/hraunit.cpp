@@ -80,6 +80,7 @@ THra::THra(const THraControls& controls, int TAHLIMIT1, int BODLIMIT1, TPlatform
     PAUZAIMG = controls.PausePicture;
     POKRACOVAT = controls.Continue;
     Windows = controls.Windows;
+    ZAPISOVAC = controls.HistoryWriter;
     PRVY = Random(2) == 0;
     NOVYTAH();
 }
@@ -128,7 +129,8 @@ void THra::NOVYTAH() {
             {NAZOVHRACA1->text(), BODYLAB1->text(), BODYLAB2->text(), NAZOVHRACA2->text(), STAV()});
     // A history that is written (though not known to be on disk yet, or
     // without an over-long earlier line) still records this match: the
-    // winner is announced, then the failure shown.
+    // winner is announced, then the failure shown. A line queued for the
+    // writer's thread has its failure shown after the winner's box too.
     std::exception_ptr afterWrite;
     try {
         ZAPISDOSUBORU();
@@ -328,9 +330,13 @@ QString THra::MENO(bool PRVY1) const {
 }
 
 void THra::ZAPISDOSUBORU() {
-    AddToHistory(HistoryFileName,
-                 HistoryLine(NAZOVHRACA1->text().toStdString(), BODYLAB1->text().toStdString(),
-                             BODYLAB2->text().toStdString(), NAZOVHRACA2->text().toStdString()));
+    const std::string line =
+        HistoryLine(NAZOVHRACA1->text().toStdString(), BODYLAB1->text().toStdString(),
+                    BODYLAB2->text().toStdString(), NAZOVHRACA2->text().toStdString());
+    if (THistoryWriter* writer = ZAPISOVAC ? ZAPISOVAC() : nullptr)
+        writer->Add(HistoryFileName, line);
+    else
+        AddToHistory(HistoryFileName, line);
 }
 
 void THra::HISTORIA() {
@@ -343,6 +349,9 @@ void THra::HISTORIA() {
     PNG4 = std::make_unique<TPicture>(tr("zapasy.png"));
     TCanvas& canvas = Windows->HistoryTable->Canvas();
     canvas.Draw(0, 0, *PNG4);
+    // A line still on its way to the file is shown with the rest.
+    if (THistoryWriter* writer = ZAPISOVAC ? ZAPISOVAC() : nullptr)
+        writer->Wait();
     TTextFile F(HistoryFileName);
     F.Reset();
     int i = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "history/history.h"
+#include "history/historywriter.h"
 #include "rules/boardgeometry.h"
 #include "rules/rules.h"
 #include "toolkit/celldrawing.h"
@@ -171,6 +172,10 @@ struct THraControls {
     TTimer* MoveClock;
     QAction* Continue; // the menu item "Pokračovať"
     const THraWindows* Windows;
+    // Where the line of a finished match goes, asked at the end and before
+    // the history window reads the file; without one the line is written at
+    // once, on the game thread.
+    std::function<THistoryWriter*()> HistoryWriter = {};
 };
 
 // One match: the board, both players' points, whose turn it is, and the
@@ -250,10 +255,12 @@ public:
     void OBODUJ(int N, int TYP, int CISNTICE);
 
     // Write to file: this match goes to the top of the history file, which
-    // keeps at most nine earlier lines; the file must exist.
+    // keeps at most nine earlier lines; the file must exist. With a writer
+    // (THraControls::HistoryWriter) the line is queued and written off the
+    // game thread, its failure reported later.
     void ZAPISDOSUBORU();
     // History: shows the history window and draws its table afresh from
-    // the history file.
+    // the history file, once the lines queued before are in it.
     void HISTORIA();
 
     // Pause or resume: the move clock and the pause picture switch
@@ -342,4 +349,5 @@ private:
     TTimer* TIMER2 = nullptr;
     QAction* POKRACOVAT = nullptr; // continue: the menu item "Pokračovať"
     const THraWindows* Windows = nullptr;
+    std::function<THistoryWriter*()> ZAPISOVAC; // writer: see THraControls::HistoryWriter
 };

@@ -2,6 +2,8 @@
 
 #include "history/history.h"
 #include "records/matchrecorder.h"
+#include "toolkit/fileio.h"
+#include "toolkit/folderlock.h"
 #include "toolkit/random.h"
 #include "toolkit/tapplication.h"
 #include "toolkit/tlabel.h"
@@ -11,7 +13,6 @@
 
 #include <QDateTime>
 #include <QMessageBox>
-#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -22,10 +23,11 @@
 namespace {
 
 // What changes whenever the history is written: a replaced file is another
-// file, and a file rewritten in place has another time or size.
-std::string HistoryIdentity() {
+// file, and a file rewritten in place has another time or size. Only under
+// the data folder's lock does it stay so until the write.
+std::string HistoryIdentity(const std::string& fileName) {
     struct stat st {};
-    if (::lstat(HistoryFileName, &st) != 0)
+    if (::lstat(fileName.c_str(), &st) != 0)
         return "none";
     return std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
            std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
@@ -47,6 +49,14 @@ struct TPlayed {
     int Points = 0;
     std::vector<std::pair<int, int>> Runs;
 };
+// The match has ended: its last move and its end, with the history's
+// identity before the line, go to the database in one transaction, under
+// the lock that the line's write takes after it. `fileName` is the history.
+void FinishMatch(TMatchStore& store, const std::string& fileName, const TMoveRow& last,
+                 const std::string& line) {
+    store.Finish(store.Current(), last, line, HistoryIdentity(fileName));
+}
+
 TPlayed Play(TPole& board, int slot, int stone) {
     TPlayed played;
     InsertStone(board, slot, stone);
@@ -75,10 +85,12 @@ TMatchKeeper::TMatchKeeper(TForm1& main, const std::string& path,
     // The menu item follows the match; opening the menu asks it again.
     connect(Main.MenuItem1, &QMenu::aboutToShow, this, &TMatchKeeper::UpdateMenu);
     UpdateMenu();
+    Main.UseHistoryWriter(this);
 }
 
 TMatchKeeper::~TMatchKeeper() {
     Main.MenuItem11->setEnabled(false);
+    Main.UseHistoryWriter(nullptr);
 }
 
 void TMatchKeeper::ShowStatistics() {
@@ -127,16 +139,53 @@ std::optional<TStoredMatch> TMatchKeeper::Unfinished() {
 }
 
 void TMatchKeeper::WritePendingLine() {
-    const auto pending = Recorder->Read<std::optional<TMatchStore::TPendingLine>>(
-        [](TMatchStore& store) { return store.PendingLine(); });
-    if (!pending)
-        return;
-    // The history as it was before the match ended means the line was not
-    // written: a kill came between the two.
-    const std::int64_t match = pending->Match;
-    if (HistoryIdentity() == pending->HistoryBefore)
-        AddToHistory(HistoryFileName, pending->HistoryLine);
-    Recorder->Post([match](TMatchStore& store) { store.Recorded(match); });
+    Recorder->Post([](TMatchStore& store) {
+        const TFolderLock lock(FileIo::DirName(HistoryFileName));
+        const auto pending = store.PendingLine();
+        if (!pending)
+            return;
+        // The history as it was before the match ended means the line was
+        // not written: a kill came between the two.
+        if (HistoryIdentity(HistoryFileName) == pending->HistoryBefore)
+            AddToHistory(HistoryFileName, pending->HistoryLine);
+        store.Recorded(pending->Match);
+    });
+}
+
+void TMatchKeeper::Add(const std::string& fileName, const std::string& line) {
+    std::optional<TMoveRow> last;
+    if (Ending)
+        last = std::exchange(Ending, std::nullopt)->Last;
+    Recorder->PostAlways([fileName, line, last](TMatchStore* store) {
+        const bool ends = store && last;
+        std::exception_ptr error;
+        try {
+            // The database knows the match finished before the history is
+            // written, and the history stays as that digest says until the
+            // line is in it.
+            const TFolderLock lock(FileIo::DirName(fileName));
+            if (ends)
+                FinishMatch(*store, fileName, *last, line);
+            try {
+                AddToHistory(fileName, line);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            // A line whose write failed has been reported, and is not
+            // written again at the next start.
+            if (ends)
+                store->Recorded(store->Current());
+        } catch (...) {
+            if (!error)
+                error = std::current_exception();
+        }
+        if (error)
+            ReportLater(error);
+    });
+}
+
+void TMatchKeeper::Wait() {
+    Recorder->Wait();
 }
 
 void TMatchKeeper::RecordCurrentGame() {
@@ -266,18 +315,10 @@ void TMatchKeeper::MatchEnded(const TKoniec& result) {
     Kept.push_back(row);
     Underway.reset();
     Recording = false;
-    const std::string line = HistoryLine(result.MENO1.toStdString(), result.BODY1.toStdString(),
-                                         result.BODY2.toStdString(), result.MENO2.toStdString());
-    Recorder->Post([row, line, before = HistoryIdentity()](TMatchStore& store) {
-        store.Finish(store.Current(), row, line, before);
-    });
-    // The database knows the match finished before the history is written.
-    Recorder->Flush();
-    // Once the history is written (or its failure reported), the line is
-    // recorded; the next turn of the event loop comes after both.
-    QTimer::singleShot(0, this, [this] {
-        Recorder->Post([](TMatchStore& store) { store.Recorded(store.Current()); });
-    });
+    // The end goes to the database with the line, once the game gives it to
+    // the history (Add), right after.
+    Ending = TEnding{row, HistoryLine(result.MENO1.toStdString(), result.BODY1.toStdString(),
+                                      result.BODY2.toStdString(), result.MENO2.toStdString())};
     UpdateMenu();
 }
 
@@ -350,16 +391,21 @@ void TMatchKeeper::Close() {
         if (std::abs(body1 - body2) >= Start.WinningDifference) {
             // The move ends the match: the history gets its line at the next
             // start.
-            const std::string line =
-                HistoryLine(HRA1->MENO(true).toStdString(), std::to_string(body1),
-                            std::to_string(body2), HRA1->MENO(false).toStdString());
-            Recorder->Post([row, line, before = HistoryIdentity()](TMatchStore& store) {
-                store.Finish(store.Current(), row, line, before);
-            });
+            Ending =
+                TEnding{row, HistoryLine(HRA1->MENO(true).toStdString(), std::to_string(body1),
+                                         std::to_string(body2), HRA1->MENO(false).toStdString())};
         } else {
             Recorder->Post([row](TMatchStore& store) { store.AddMove(store.Current(), row); });
         }
         Recording = false;
+    }
+    if (Ending) {
+        // The end never reached the history: its line waits in the database
+        // for the next start.
+        Recorder->Post([ending = *std::exchange(Ending, std::nullopt)](TMatchStore& store) {
+            const TFolderLock lock(FileIo::DirName(HistoryFileName));
+            FinishMatch(store, HistoryFileName, ending.Last, ending.Line);
+        });
     }
     Save();
     Recording = false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/hraunit.h"
+#include "history/historywriter.h"
 #include "records/matchstore.h"
 
 #include <QObject>
@@ -21,11 +22,13 @@ class TMatchRecorder;
 // Follows the main window's games through its signals and keeps each match
 // in the database: a match row when a game begins, a move row when a move's
 // last pause has ended, the end with its history line. The database's work
-// runs on the recorder's thread, in order; the end of a match waits for it,
-// so that the database knows the match finished before the history is
-// written.
+// runs on the recorder's thread, in order, and so does the writing of the
+// history, for which the keeper is the main window's writer: a match's end
+// goes to the database, its line to the history and the database learns it
+// is there, one after the other under the data folder's lock, while the game
+// thread goes on to announce the winner.
 // Moves taken back are told through the main window's MovesTakenBack.
-class TMatchKeeper : public QObject {
+class TMatchKeeper : public QObject, public THistoryWriter {
     Q_OBJECT
 
 public:
@@ -79,6 +82,11 @@ signals:
     // The statistics window's choice of a match to see again.
     void ReplayRequested(qint64 matchId);
 
+    // The history's writer (THistoryWriter), on the recorder's thread: the
+    // line of a match that has just ended goes with its end.
+    void Add(const std::string& fileName, const std::string& line) override;
+    void Wait() override;
+
 private:
     void GameReplaced();
     void MoveBegun(const TTah& move);
@@ -100,8 +108,15 @@ private:
     std::vector<TMoveRow> Kept;                    // its moves
     std::optional<TTah> Underway;                  // the move under way, since it began
     std::vector<std::pair<int, int>> UnderwayRuns; // its runs: points and chain depth
-    int AimSaved = 14;                        // the aim the database holds for the current match
-    bool Resuming = false;                    // the new game being made is a resumed match
-    bool Recording = false;                   // the current game has a match row, and is on
+    // The last move of the match that has just ended, and its line, until
+    // the game gives the line to the history (Add).
+    struct TEnding {
+        TMoveRow Last;
+        std::string Line;
+    };
+    std::optional<TEnding> Ending;
+    int AimSaved = 14;      // the aim the database holds for the current match
+    bool Resuming = false;  // the new game being made is a resumed match
+    bool Recording = false; // the current game has a match row, and is on
     std::unique_ptr<TForm6> StatisticsWindow; // after the recorder it reads through
 };

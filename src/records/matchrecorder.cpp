@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <pthread.h>
+
 TMatchRecorder::TMatchRecorder(std::string path)
     : Path(std::move(path)), Thread([this](std::stop_token stop) { Run(stop); }) {}
 
@@ -14,6 +16,7 @@ TMatchRecorder::~TMatchRecorder() {
 }
 
 void TMatchRecorder::Run(std::stop_token stop) {
+    ::pthread_setname_np(::pthread_self(), RecorderThreadName);
     try {
         Store = std::make_unique<TMatchStore>(Path);
     } catch (...) {
@@ -87,12 +90,18 @@ void TMatchRecorder::Post(TOperation operation) {
         std::rethrow_exception(error);
 }
 
+void TMatchRecorder::PostAlways(std::function<void(TMatchStore*)> operation) {
+    Enqueue(std::move(operation));
+}
+
 void TMatchRecorder::Flush() {
-    {
-        std::unique_lock lock(Mutex);
-        Changed.wait(lock, [&] { return Queue.empty() && !Running; });
-    }
+    Wait();
     RethrowKept();
+}
+
+void TMatchRecorder::Wait() {
+    std::unique_lock lock(Mutex);
+    Changed.wait(lock, [&] { return Queue.empty() && !Running; });
 }
 
 std::exception_ptr TMatchRecorder::TakeError() {

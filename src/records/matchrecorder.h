@@ -14,6 +14,9 @@
 #include <thread>
 #include <type_traits>
 
+// The recorder's thread's name, as the system shows it.
+inline constexpr const char* RecorderThreadName = "tarvelo-records";
+
 // Owns a TMatchStore on a thread of its own and runs the operations queued
 // for it one after the other, in the order they came. Queuing returns at
 // once, so that a move's save costs the game thread next to nothing; the
@@ -38,9 +41,15 @@ public:
     // Queues the operation. An error kept from an operation before it is
     // rethrown once it is queued.
     void Post(TOperation operation);
+    // Queues an operation that runs even where the store could not be
+    // opened: it is given null then. What it throws is kept as for Post; an
+    // error kept already stays kept for the next call.
+    void PostAlways(std::function<void(TMatchStore*)> operation);
     // Waits until every operation queued so far has run, then rethrows a
     // kept error.
     void Flush();
+    // Waits as Flush does; a kept error stays kept.
+    void Wait();
     // The error an operation raised on the thread and no call has rethrown
     // yet, taken; null when there is none.
     std::exception_ptr TakeError();

@@ -1,5 +1,6 @@
 #include "records/matchstore.h"
 
+#include "toolkit/folderlock.h"
 #include "toolkit/pathwalk.h"
 #include "toolkit/sysutils.h"
 
@@ -978,6 +979,10 @@ void TMatchStore::TImpl::Reopen(const EBadDatabase& bad) {
 }
 
 void TMatchStore::TImpl::Open() {
+    // Files that are refused are refused before the lock file is made beside
+    // them.
+    CheckFiles(false);
+    const TFolderLock lock(DirName(Path));
     try {
         OpenConnection();
         Check();
@@ -988,6 +993,9 @@ void TMatchStore::TImpl::Open() {
 }
 
 template <class TWork> auto TMatchStore::TImpl::Transaction(const char* what, TWork work) {
+    // One writer of the data folder at a time: the history's writes, and
+    // another game's, take the same lock.
+    const TFolderLock lock(DirName(Path));
     Exec("BEGIN IMMEDIATE", what);
     try {
         if constexpr (std::is_void_v<decltype(work())>) {
@@ -1277,6 +1285,7 @@ std::optional<TStoredMatch> TMatchStore::Unfinished() {
         });
     } catch (const EBadDatabase& bad) {
         // A match the rules do not make is kept aside with its database.
+        const TFolderLock lock(DirName(Impl->Path));
         Impl->Reopen(bad);
         return std::nullopt;
     }

@@ -104,7 +104,10 @@ struct TMatchSummary {
 
 // The database of the matches. Every call runs one transaction, committed
 // before it returns; a failure throws EInOutError naming the database and
-// what failed. Not thread-safe: one thread uses it (TMatchRecorder's).
+// what failed. The opening and every transaction hold the lock of the
+// database's folder (TFolderLock), as every write of the history does, so
+// that no two games write the matches and the history at once. Not
+// thread-safe: one thread uses it (TMatchRecorder's).
 class TMatchStore {
 public:
     // The bounds of what a row may hold; a database past them is kept aside,

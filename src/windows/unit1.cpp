@@ -83,7 +83,8 @@ std::unique_ptr<THra> TForm1::NewGame(int moveLimit, int winningDifference) {
                                 .MoveCycle = Timer1,
                                 .MoveClock = Timer2,
                                 .Continue = MenuItem4,
-                                .Windows = &Windows};
+                                .Windows = &Windows,
+                                .HistoryWriter = [this] { return &HistoryWriter(); }};
     THraHooks hooks{
         .ZAMIERENE = [this](int slot, int stone) { emit StoneAimed(slot, stone); },
         .ZACATY = [this](const TTah& move) { emit MoveBegun(move); },
@@ -95,6 +96,16 @@ std::unique_ptr<THra> TForm1::NewGame(int moveLimit, int winningDifference) {
     };
     return std::make_unique<THra>(controls, moveLimit, winningDifference, Platform,
                                   std::move(hooks));
+}
+
+THistoryWriter& TForm1::HistoryWriter() {
+    return GivenHistoryWriter ? *GivenHistoryWriter : OwnHistoryWriter;
+}
+
+void TForm1::UseHistoryWriter(THistoryWriter* writer) {
+    // The lines keep their order across the change.
+    HistoryWriter().Wait();
+    GivenHistoryWriter = writer;
 }
 
 void TForm1::FormCreate() {

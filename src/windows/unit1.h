@@ -98,6 +98,11 @@ public:
     THraWindows Windows;
     // The points of the last run beside its scorer's total.
     std::unique_ptr<TScoreFeedback> Feedback;
+    // Where every game's finished match goes: the writer given, or else a
+    // thread of the window's own. UseHistoryWriter(nullptr) goes back to the
+    // window's own, once the lines queued for the one given are written.
+    THistoryWriter& HistoryWriter();
+    void UseHistoryWriter(THistoryWriter* writer);
 
 signals:
     // Novahra has put a new game object in HRA1.
@@ -126,6 +131,9 @@ protected:
 
 private:
     std::unique_ptr<THra> NewGame(int moveLimit, int winningDifference);
+
+    THistoryThread OwnHistoryWriter;
+    THistoryWriter* GivenHistoryWriter = nullptr;
 };
 
 extern TForm1* Form1;
