@@ -78,14 +78,14 @@ public:
     void ShowStatistics();
     TForm6* Statistics() const { return StatisticsWindow.get(); }
 
-signals:
-    // The statistics window's choice of a match to see again.
-    void ReplayRequested(qint64 matchId);
-
     // The history's writer (THistoryWriter), on the recorder's thread: the
     // line of a match that has just ended goes with its end.
     void Add(const std::string& fileName, const std::string& line) override;
     void Wait() override;
+
+signals:
+    // The statistics window's choice of a match to see again.
+    void ReplayRequested(qint64 matchId);
 
 private:
     void GameReplaced();
