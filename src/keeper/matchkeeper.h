@@ -115,8 +115,8 @@ private:
         std::string Line;
     };
     std::optional<TEnding> Ending;
-    int AimSaved = 14;      // the aim the database holds for the current match
-    bool Resuming = false;  // the new game being made is a resumed match
-    bool Recording = false; // the current game has a match row, and is on
+    int AimSaved = 14;                        // the aim the database holds for the current match
+    bool Resuming = false;                    // the new game being made is a resumed match
+    bool Recording = false;                   // the current game has a match row, and is on
     std::unique_ptr<TForm6> StatisticsWindow; // after the recorder it reads through
 };
