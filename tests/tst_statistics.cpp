@@ -350,6 +350,8 @@ private slots:
         const QStringList names = {"Anna", "Boris", "Cyril"};
         for (int k = 0; k < HistoryKept; ++k)
             game.Play(names[k % 3], names[(k + 1 + k / 3) % 3], -1, TScripted::Won, 0, random);
+        // The lines are written off the game thread: all of them first.
+        game.Keeper->Wait();
         // The pairs' wins and points from the history's lines.
         std::map<std::pair<QString, QString>, std::array<int, 5>> fromHistory;
         const QStringList lines =
