@@ -2,7 +2,8 @@
 # library, over the rules alone; no Qt.
 find_package(SQLite3 REQUIRED)
 find_package(Threads REQUIRED)
-add_library(tarvelo_records STATIC src/records/matchstore.cpp src/records/matchrecorder.cpp)
+add_library(tarvelo_records STATIC src/records/matchstore.cpp src/records/matchrecorder.cpp
+            src/records/replay.cpp)
 target_include_directories(tarvelo_records PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(tarvelo_records PUBLIC tarvelo_rules Threads::Threads
                       PRIVATE SQLite::SQLite3 tarvelo_warnings)

@@ -2,6 +2,7 @@
 
 #include "history/history.h"
 #include "records/matchrecorder.h"
+#include "records/replay.h"
 #include "toolkit/random.h"
 #include "toolkit/tapplication.h"
 #include "toolkit/tlabel.h"
@@ -47,12 +48,10 @@ struct TPlayed {
     std::vector<std::pair<int, int>> Runs;
 };
 TPlayed Play(TPole& board, int slot, int stone) {
-    TPlayed played;
-    InsertStone(board, slot, stone);
-    played.Points = ResolveRuns(board, 0, [&](const TRun& run, int depth) {
-        const int type = RemoveRun(board, run);
-        played.Runs.emplace_back(RunPoints(RunLength(run), type, depth), depth);
-    });
+    const TPlayedMove move = PlayMove(board, slot, stone);
+    TPlayed played{move.Points, {}};
+    for (const TPlayedMove::TScoredRun& run : move.Runs)
+        played.Runs.emplace_back(run.Points, run.Depth);
     return played;
 }
 

@@ -1,5 +1,7 @@
 #include "records/matchstore.h"
 
+#include "records/replay.h"
+
 #include "toolkit/pathwalk.h"
 #include "toolkit/sysutils.h"
 
@@ -160,16 +162,8 @@ std::optional<TPole> BoardOf(const std::string& text) {
 
 // A move as the rules make it: its points and its runs, as TMoveRow::Runs.
 std::pair<int, std::string> Played(TPole& board, int slot, int stone) {
-    InsertStone(board, slot, stone);
-    std::string runs;
-    const int points = ResolveRuns(board, 0, [&](const TRun& run, int depth) {
-        const int type = RemoveRun(board, run);
-        if (!runs.empty())
-            runs += ' ';
-        runs +=
-            std::to_string(RunPoints(RunLength(run), type, depth)) + 'x' + std::to_string(depth);
-    });
-    return {points, runs};
+    const TPlayedMove played = PlayMove(board, slot, stone);
+    return {played.Points, played.RunsText()};
 }
 
 const char* OutcomeText(TMatchOutcome outcome) {
