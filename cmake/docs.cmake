@@ -22,5 +22,5 @@ tarvelo_compress(${CMAKE_BINARY_DIR}/doc/changelog ${CMAKE_BINARY_DIR}/doc/chang
 add_custom_target(tarvelo_docs ALL DEPENDS ${compressed_docs})
 install(FILES ${CMAKE_BINARY_DIR}/doc/tarvelo.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${CMAKE_BINARY_DIR}/doc/sk/tarvelo.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/sk/man6)
-install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
+install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz docs/match-file.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -43,6 +43,34 @@ install(CODE "
     include(\"${PROJECT_SOURCE_DIR}/packaging/desktop-entry.cmake\")")
 install(FILES packaging/org.tarvelo.Tarvelo.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The type of the match files, which the desktop entry opens.
+install(FILES packaging/org.tarvelo.Tarvelo.mime.xml RENAME org.tarvelo.Tarvelo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+# Installed where it is used, the desktop reads the type and the entry's
+# types from caches of their folders: they are brought up to date, as a
+# package's triggers do on its own install. A staged install (DESTDIR, and
+# so the package) leaves them alone.
+find_program(TARVELO_UPDATE_MIME update-mime-database)
+find_program(TARVELO_UPDATE_DESKTOP update-desktop-database)
+install(CODE "
+    if(\"\$ENV{DESTDIR}\" STREQUAL \"\")
+        set(datadir \"${CMAKE_INSTALL_DATADIR}\")
+        cmake_path(ABSOLUTE_PATH datadir BASE_DIRECTORY \"\${CMAKE_INSTALL_PREFIX}\")
+        foreach(update IN ITEMS \"${TARVELO_UPDATE_MIME}|mime\"
+                                \"${TARVELO_UPDATE_DESKTOP}|applications\")
+            string(REPLACE \"|\" \";\" update \"\${update}\")
+            list(GET update 0 program)
+            list(GET update 1 folder)
+            if(EXISTS \"\${program}\")
+                message(STATUS \"Updating: \${datadir}/\${folder}\")
+                execute_process(COMMAND \"\${program}\" \"\${datadir}/\${folder}\"
+                                RESULT_VARIABLE status)
+                if(NOT status EQUAL 0)
+                    message(WARNING \"\${program} \${datadir}/\${folder} failed: \${status}\")
+                endif()
+            endif()
+        endforeach()
+    endif()")
 foreach(size 16 32 48 64 128 256)
     if(size EQUAL 64)
         set(icon ${TARVELO_ASSETS_DIR}/ikona.png)

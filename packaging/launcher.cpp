@@ -301,6 +301,14 @@ int main(int, char** argv) {
     if (::access(game.Text, X_OK) != 0)
         Fail(QT_TRANSLATE_NOOP("Launcher", "chýba jeho program %1."), game.Text);
     FindData();
+    // A match file named by a relative path is the one where the player
+    // started the game, not in the data folder: the game takes it from
+    // there. Where that folder cannot be named, none is given.
+    char start[PATH_MAX];
+    if (::getcwd(start, sizeof start))
+        ::setenv("TARVELO_START_DIRECTORY", start, 1);
+    else
+        ::unsetenv("TARVELO_START_DIRECTORY");
     // From here on the launcher, and then the game, work in the folder that
     // was checked.
     const int data = OpenData();

@@ -4,7 +4,8 @@
 # folders. Installed as the README does into ~/.local, and into a prefix
 # whose path needs quoting, the entry is listed and its Exec lines start the
 # installed launcher; installed for /usr and in the Debian package it keeps
-# Exec=tarvelo.
+# Exec=tarvelo. The match files' type is installed with it: a file is known
+# by its name or by its first line, and the entry opens it.
 # Usage: desktop-entry.sh <cmake> <build dir> <source dir>
 set -euo pipefail
 cmake=$1
@@ -65,8 +66,28 @@ installed=$home/.local/share/applications/$entry
 desktop-file-validate "$installed" || fail "the entry installed into ~/.local is not valid"
 launcher=$home/.local/bin/tarvelo
 [ -x "$launcher" ] || fail "no launcher at $launcher"
-expect_view "~/.local" "$home" /usr/share "main	$launcher
+expect_view "~/.local" "$home" /usr/share "main	$launcher	%f
 computer	$launcher	--computer"
+
+# The match files' type in the same home, as the file manager finds it once
+# the install has brought its caches up to date.
+printf 'Tarvelo match 1\nplayer 1: A\n' >"$scratch/named anyhow.txt"
+seen=$(env -i HOME="$home" XDG_DATA_DIRS=/usr/share /usr/bin/python3 - "$entry" "$scratch" <<'EOF'
+import sys
+from gi.repository import Gio
+
+entry, scratch = sys.argv[1], sys.argv[2]
+match = "application/x-tarvelo-match"
+by_name, _ = Gio.content_type_guess("game.tarvelo", None)
+with open(f"{scratch}/named anyhow.txt", "rb") as f:
+    by_line, _ = Gio.content_type_guess(None, f.read())
+opens = [info.get_id() for info in Gio.AppInfo.get_all_for_type(match)]
+print(by_name, by_line, entry in opens, Gio.content_type_is_a(match, "text/plain"))
+EOF
+)
+[ "$seen" = "application/x-tarvelo-match application/x-tarvelo-match True True" ] ||
+    fail "the match files' type is read as: $seen"
+echo "ok: the match files' type, by name and by first line, opened by the entry"
 
 # The same home with the entry as it stands in the source, Exec=tarvelo: the
 # PATH above is one that GLib does not find the launcher on.
@@ -82,18 +103,18 @@ install_to "$odd"
 desktop-file-validate "$odd/share/applications/$entry" ||
     fail "the entry installed into $odd is not valid"
 expect_view "a prefix that needs quoting" "$scratch/home2" "$odd/share:/usr/share" \
-    "main	$odd/bin/tarvelo
+    "main	$odd/bin/tarvelo	%f
 computer	$odd/bin/tarvelo	--computer"
 
 # A staged install for /usr, as a distribution packs it, and the Debian
 # package: the launcher's folder is on every PATH.
 install_to /usr "$scratch/stage"
 exec_lines=$(grep '^Exec=' "$scratch/stage/usr/share/applications/$entry")
-[ "$exec_lines" = $'Exec=tarvelo\nExec=tarvelo --computer' ] ||
+[ "$exec_lines" = $'Exec=tarvelo %f\nExec=tarvelo --computer' ] ||
     fail "the entry installed for /usr says $exec_lines"
 package=$(ls "$build_dir"/package/tarvelo_*.deb)
 exec_lines=$(dpkg-deb --fsys-tarfile "$package" | tar -xO "./usr/share/applications/$entry" |
     grep '^Exec=')
-[ "$exec_lines" = $'Exec=tarvelo\nExec=tarvelo --computer' ] ||
+[ "$exec_lines" = $'Exec=tarvelo %f\nExec=tarvelo --computer' ] ||
     fail "the Debian package's entry says $exec_lines"
 echo "ok: /usr and the Debian package keep Exec=tarvelo"

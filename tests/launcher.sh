@@ -2,7 +2,8 @@
 # The build tree's launcher prepares a data folder and becomes the game: an
 # existing history is kept byte for byte, a missing one is made empty, and
 # every picture is linked; under any umask the folders it makes are 0700.
-# The game is stopped as soon as it has started.
+# The game is told the folder it was started in, for a match file named by a
+# relative path. The game is stopped as soon as it has started.
 # Usage: launcher.sh <launcher> <picture>...
 set -eu
 launcher=$1
@@ -25,6 +26,7 @@ start() {
         fi
         sleep 0.05
     done
+    started_in=$(tr '\0' '\n' <"/proc/$pid/environ" | sed -n 's/^TARVELO_START_DIRECTORY=//p')
     kill $pid
     wait $pid || true
 }
@@ -68,4 +70,13 @@ for mask in 000 002 022 077; do
         exit 1
     fi
 done
+mkdir "$data/started here"
+here=$(cd "$data/started here" && pwd -P)
+cd "$here"
+start
+cd /
+if [ "$started_in" != "$here" ]; then
+    echo "the game was told it started in \"$started_in\", not in \"$here\"" >&2
+    exit 1
+fi
 echo "launcher ok"

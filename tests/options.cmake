@@ -1,6 +1,7 @@
 # The command line as a program takes it: the usage and exit status 2 for
 # anything the game does not take, also through the launcher, which passes
-# the status on; --help and --version on stdout with status 0.
+# the status on; --help and --version on stdout with status 0. One match
+# file is taken (tst_computer reads it), a second is not.
 #
 #   cmake -DGAME=<tarvelo> -DLAUNCHER=<tarvelo-launcher> -DWORK=<dir> -P options.cmake
 
@@ -41,13 +42,14 @@ function(expect program expected out err)
     endif()
 endfunction()
 
-set(usage "Usage: [^\n]*tarvelo \\[options\\].*--help.*--version.*--computer <easy\\|normal\\|strong\\|master>")
+set(usage "Usage: [^\n]*tarvelo \\[options\\] \\[SÚBOR\\].*--help.*--version.*--computer <easy\\|normal\\|strong\\|master>")
 expect(${GAME} 2 "" "Unknown option 'no-such-option'.*${usage}" --no-such-option)
 expect(${GAME} 2 "" "Unknown option 'x'.*${usage}" -x)
 expect(${GAME} 2 "" "Neznáma úroveň počítača: hard.*${usage}" --computer=hard)
 expect(${GAME} 2 "" "Neznáma úroveň počítača: .*${usage}" --computer=)
 expect(${GAME} 2 "" "Neznámy argument: strong.*${usage}" --computer strong)
-expect(${GAME} 2 "" "Neznámy argument: Historiazapasov.txt.*${usage}" Historiazapasov.txt)
+expect(${GAME} 2 "" "Neznámy argument: b.tarvelo.*${usage}" a.tarvelo b.tarvelo)
+expect(${LAUNCHER} 2 "" "Neznámy argument: b.tarvelo.*${usage}" a.tarvelo b.tarvelo)
 expect(${GAME} 0 "${usage}" "" --help)
 expect(${GAME} 0 "^Tarvelo [0-9]+\\.[0-9]+\\.[0-9]+\n$" "" --version)
 expect(${LAUNCHER} 2 "" "Unknown option 'no-such-option'.*${usage}" --no-such-option)

@@ -7,6 +7,7 @@
 #include "windows/unit4.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QMouseEvent>
@@ -571,6 +572,67 @@ private slots:
         QCOMPARE(parsed.Options.Computer.has_value(), level >= 0);
         if (level >= 0)
             QCOMPARE(int(*parsed.Options.Computer), level);
+    }
+
+    // The match file after the options, made absolute from the folder the
+    // game was started in; a second one or a level after a bare --computer
+    // ends the program (tests/options.cmake).
+    void matchFileFromTheCommandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("startedIn"); // TARVELO_START_DIRECTORY, empty for none
+        QTest::addColumn<QString>("file");         // empty: none
+        QTest::addColumn<int>("level");            // -1: no computer
+        QTest::addColumn<int>("status");           // -1: the game starts
+        const QString here = QDir::currentPath();
+        QTest::addRow("none") << QStringList{} << QByteArray() << QString() << -1 << -1;
+        QTest::addRow("absolute") << QStringList{"/srv/hry/a.tarvelo"} << QByteArray("/tmp")
+                                  << QString("/srv/hry/a.tarvelo") << -1 << -1;
+        QTest::addRow("relative, here")
+            << QStringList{"a.tarvelo"} << QByteArray() << here + "/a.tarvelo" << -1 << -1;
+        QTest::addRow("relative, where the launcher was started")
+            << QStringList{"zápasy/Ján a Eva.tarvelo"} << QByteArray("/home/ján")
+            << QString::fromUtf8("/home/ján/zápasy/Ján a Eva.tarvelo") << -1 << -1;
+        QTest::addRow("after a level")
+            << QStringList{"--computer=easy", "/a.tarvelo"} << QByteArray() << QString("/a.tarvelo")
+            << int(TLevel::Easy) << -1;
+        QTest::addRow("after --computer") << QStringList{"--computer", "/a"} << QByteArray()
+                                          << QString("/a") << int(TLevel::Normal) << -1;
+        QTest::addRow("before --computer") << QStringList{"/a", "--computer"} << QByteArray()
+                                           << QString("/a") << int(TLevel::Normal) << -1;
+        QTest::addRow("a dash after --") << QStringList{"--", "-a.tarvelo"} << QByteArray("/x")
+                                         << QString("/x/-a.tarvelo") << -1 << -1;
+        QTest::addRow("a level after --computer")
+            << QStringList{"--computer", "strong"} << QByteArray() << QString() << -1 << 2;
+        QTest::addRow("a file of a level's name")
+            << QStringList{"--computer=easy", "strong"} << QByteArray("/x") << QString("/x/strong")
+            << int(TLevel::Easy) << -1;
+        QTest::addRow("two files")
+            << QStringList{"/a", "/b"} << QByteArray() << QString() << -1 << 2;
+        QTest::addRow("an empty one") << QStringList{""} << QByteArray() << QString() << -1 << 2;
+    }
+    void matchFileFromTheCommandLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, startedIn);
+        QFETCH(QString, file);
+        QFETCH(int, level);
+        QFETCH(int, status);
+        const QByteArray before = qgetenv("TARVELO_START_DIRECTORY");
+        if (startedIn.isEmpty())
+            qunsetenv("TARVELO_START_DIRECTORY");
+        else
+            qputenv("TARVELO_START_DIRECTORY", startedIn);
+        const TParsedOptions parsed = ParseOptions(QStringList{"tarvelo"} + arguments);
+        if (before.isEmpty())
+            qunsetenv("TARVELO_START_DIRECTORY");
+        else
+            qputenv("TARVELO_START_DIRECTORY", before);
+        QCOMPARE(parsed.ExitStatus.value_or(-1), status);
+        if (status >= 0)
+            return;
+        QCOMPARE(parsed.Options.MatchFile.has_value(), !file.isEmpty());
+        if (!file.isEmpty())
+            QCOMPARE(QString::fromStdString(*parsed.Options.MatchFile), file);
+        QCOMPARE(parsed.Options.Computer ? int(*parsed.Options.Computer) : -1, level);
     }
 
     // The computer is player 2 and its name is shown with its level until

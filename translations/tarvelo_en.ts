@@ -661,6 +661,93 @@ Move it elsewhere and start the game again.</translation>
     </message>
 </context>
 <context>
+    <name>TMatchFile</name>
+    <message>
+        <source>Súbor „%1“ neexistuje.</source>
+        <translation>The file &quot;%1&quot; does not exist.</translation>
+    </message>
+    <message>
+        <source>Súbor „%1“ sa nedá čítať: nemáte naň právo.</source>
+        <translation>The file &quot;%1&quot; cannot be read: you have no right to read it.</translation>
+    </message>
+    <message>
+        <source>Súbor „%1“ sa nedá prečítať: %2.</source>
+        <translation>The file &quot;%1&quot; cannot be read: %2.</translation>
+    </message>
+    <message>
+        <source>„%1“ nie je obyčajný súbor, ale priečinok, zariadenie alebo rúra.</source>
+        <translation>&quot;%1&quot; is not an ordinary file but a folder, a device or a pipe.</translation>
+    </message>
+    <message>
+        <source>Súbor „%1“ je na zápas priveľký: má viac ako %2 MB.</source>
+        <translation>The file &quot;%1&quot; is too large for a match: it holds more than %2 MB.</translation>
+    </message>
+    <message>
+        <source>Súbor „%1“ nie je zápas hry Tarvelo.</source>
+        <translation>The file &quot;%1&quot; is not a Tarvelo match.</translation>
+    </message>
+    <message>
+        <source>Súbor „%1“ zapísala novšia verzia hry Tarvelo (formát %2); táto verzia číta formát %3.</source>
+        <translation>The file &quot;%1&quot; was written by a newer version of Tarvelo (format %2); this version reads format %3.</translation>
+    </message>
+    <message>
+        <source>Súbor „%1“ je neúplný: končí riadkom %2, chýba riadok „%3“.</source>
+        <translation>The file &quot;%1&quot; is incomplete: it ends at line %2, without the line &quot;%3&quot;.</translation>
+    </message>
+    <message>
+        <source>Súbor „%1“ je poškodený na riadku %2: má tam byť riadok „%3“.</source>
+        <translation>The file &quot;%1&quot; is damaged at line %2: the line &quot;%3&quot; belongs there.</translation>
+    </message>
+    <message>
+        <source>Súbor „%1“ je poškodený na riadku %2: riadok je dlhší ako %3 bajtov.</source>
+        <translation>The file &quot;%1&quot; is damaged at line %2: the line is longer than %3 bytes.</translation>
+    </message>
+    <message>
+        <source>Súbor „%1“ je poškodený na riadku %2: riadok obsahuje riadiaci znak alebo bajt NUL.</source>
+        <translation>The file &quot;%1&quot; is damaged at line %2: the line holds a control character or a NUL byte.</translation>
+    </message>
+    <message>
+        <source>Súbor „%1“ je poškodený na riadku %2: text nie je v kódovaní UTF-8.</source>
+        <translation>The file &quot;%1&quot; is damaged at line %2: the text is not UTF-8.</translation>
+    </message>
+    <message>
+        <source>Súbor „%1“ je poškodený na riadku %2: hodnota „%3“ sa nedá prečítať.</source>
+        <translation>The file &quot;%1&quot; is damaged at line %2: the value &quot;%3&quot; cannot be read.</translation>
+    </message>
+    <message>
+        <source>Súbor „%1“ je poškodený na riadku %2: %3 je %4, mimo medzí %5 až %6.</source>
+        <translation>The file &quot;%1&quot; is damaged at line %2: %3 is %4, outside the bounds %5 to %6.</translation>
+    </message>
+    <message>
+        <source>Súbor „%1“ je poškodený na riadku %2: %3 má viac ako %4 bajtov.</source>
+        <translation>The file &quot;%1&quot; is damaged at line %2: %3 has more than %4 bytes.</translation>
+    </message>
+    <message>
+        <source>Súbor „%1“ je poškodený na riadku %2: riadok dosky musí mať päť číslic od 0 do 7.</source>
+        <translation>The file &quot;%1&quot; is damaged at line %2: a row of the board must be five digits from 0 to 7.</translation>
+    </message>
+    <message>
+        <source>Súbor „%1“ je poškodený na riadku %2: takú dosku hra mať nemôže (kameň nad prázdnym políčkom alebo trojica, ktorá mala zmiznúť).</source>
+        <translation>The file &quot;%1&quot; is damaged at line %2: the game cannot have such a board (a stone over an empty cell, or three in a line that should have gone).</translation>
+    </message>
+    <message>
+        <source>Súbor „%1“ je poškodený na riadku %2: má tam byť ťah %3.</source>
+        <translation>The file &quot;%1&quot; is damaged at line %2: move %3 belongs there.</translation>
+    </message>
+    <message>
+        <source>Súbor „%1“ je poškodený na riadku %2: za riadkom „end“ už nič nesmie byť.</source>
+        <translation>The file &quot;%1&quot; is damaged at line %2: nothing may follow the line &quot;end&quot;.</translation>
+    </message>
+    <message>
+        <source>Zápas sa nedá uložiť do súboru: je priveľký alebo má hodnotu, akú hra nemôže mať.</source>
+        <translation>The match cannot be saved to a file: it is too large or holds a value the game cannot have.</translation>
+    </message>
+    <message>
+        <source>Súbor „%1“ je poškodený na riadku %2: ťah nemá tvar „move N: player P slot S stone K points B runs R time T next X random G“.</source>
+        <translation>The file &quot;%1&quot; is damaged at line %2: the move is not of the form &quot;move N: player P slot S stone K points B runs R time T next X random G&quot;.</translation>
+    </message>
+</context>
+<context>
     <name>TMatchKeeper</name>
     <message>
         <source>Uložené zápasy nie sú databáza; súbor je odložený ako %1 a začína sa nová hra.</source>
@@ -708,6 +795,18 @@ Move it elsewhere and start the game again.</translation>
     <message>
         <source>Neznáma úroveň počítača: %1 (easy, normal, strong alebo master)</source>
         <translation>Unknown computer level: %1 (easy, normal, strong or master)</translation>
+    </message>
+    <message>
+        <source>SÚBOR</source>
+        <translation>FILE</translation>
+    </message>
+    <message>
+        <source>Zápas zo súboru .tarvelo, ktorý sa prehrá.</source>
+        <translation>A match from a .tarvelo file, to be replayed.</translation>
+    </message>
+    <message>
+        <source>[SÚBOR]</source>
+        <translation>[FILE]</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 
 #include <cstdio>
 
@@ -26,15 +28,25 @@ TParsedOptions ParseOptions(const QStringList& arguments) {
                                     "samotné --computer je normal."),
         "easy|normal|strong|master");
     parser.addOption(computer);
+    parser.addPositionalArgument(
+        QCoreApplication::translate("TOptions", "SÚBOR"),
+        QCoreApplication::translate("TOptions", "Zápas zo súboru .tarvelo, ktorý sa prehrá."),
+        QCoreApplication::translate("TOptions", "[SÚBOR]"));
 
     // The parser knows no option whose value may be left out: plain
     // --computer is the normal level.
+    // A level after it stays an error rather than a file of that name.
     QStringList expanded = arguments;
+    QString levelAfterComputer;
     for (qsizetype i = 1; i < expanded.size(); ++i) {
         if (expanded[i] == "--")
             break;
-        if (expanded[i] == "--computer")
+        if (expanded[i] == "--computer") {
             expanded[i] = "--computer=normal";
+            const QStringList levels{"easy", "normal", "strong", "master"};
+            if (i + 1 < expanded.size() && levels.contains(expanded[i + 1]))
+                levelAfterComputer = expanded[i + 1];
+        }
     }
 
     TParsedOptions parsed;
@@ -58,9 +70,21 @@ TParsedOptions ParseOptions(const QStringList& arguments) {
         parsed.ExitStatus = 0;
         return parsed;
     }
-    if (!parser.positionalArguments().isEmpty())
-        return fail(QCoreApplication::translate("TOptions", "Neznámy argument: %1")
-                        .arg(parser.positionalArguments().first()));
+    const QStringList files = parser.positionalArguments();
+    const auto unknown = [&](const QString& argument) {
+        return fail(QCoreApplication::translate("TOptions", "Neznámy argument: %1").arg(argument));
+    };
+    if (!levelAfterComputer.isEmpty())
+        return unknown(levelAfterComputer);
+    if (files.size() > 1)
+        return unknown(files[1]);
+    if (!files.isEmpty()) {
+        if (files[0].isEmpty())
+            return unknown(files[0]);
+        const QByteArray start = qgetenv("TARVELO_START_DIRECTORY");
+        const QDir from = start.isEmpty() ? QDir::current() : QDir(QFile::decodeName(start));
+        parsed.Options.MatchFile = QFile::encodeName(from.absoluteFilePath(files[0])).toStdString();
+    }
     if (parser.isSet(computer)) {
         const QStringList values = parser.values(computer);
         const QString& level = values.last();

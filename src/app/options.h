@@ -1,4 +1,5 @@
-// The program's command line: --help, --version and --computer[=LEVEL].
+// The program's command line: --help, --version, --computer[=LEVEL] and a
+// match file to open.
 #pragma once
 
 #include "choice/level.h"
@@ -6,18 +7,24 @@
 #include <QStringList>
 
 #include <optional>
+#include <string>
 
 struct TOptions {
     // The computer plays player 2 at this level.
     std::optional<TLevel> Computer;
+    // The match file named after the options, as an absolute path in the
+    // file system's encoding. A relative one is taken from the folder the
+    // player started the game in: TARVELO_START_DIRECTORY where the
+    // launcher, which starts the game in its data folder, gives it.
+    std::optional<std::string> MatchFile;
 };
 
 struct TParsedOptions {
     TOptions Options;
     // Set when the program ends at once: 0 after --help or --version, which
     // print to stdout; 2 after an unknown option, a level that is none of the
-    // four or any other argument, which print what is wrong and the usage
-    // to stderr.
+    // four, a second file or an empty one, which print what is wrong and
+    // the usage to stderr.
     std::optional<int> ExitStatus;
 };
 

@@ -127,39 +127,6 @@ struct EBadDatabase {
     throw EBadDatabase{problem, std::move(what)};
 }
 
-// A board as its 25 cells row by row, top row first, each the digit of its
-// stone or 7 for an empty cell.
-std::string BoardText(const TPole& board) {
-    std::string text;
-    for (const auto& row : board)
-        for (const std::int32_t cell : row)
-            text += static_cast<char>('0' + cell);
-    return text;
-}
-
-// The board of a text, when it is one the game can have: 25 digits 0..7, no
-// stone over an empty cell and no run left to remove.
-std::optional<TPole> BoardOf(const std::string& text) {
-    if (text.size() != 25)
-        return std::nullopt;
-    TPole board{};
-    for (int i = 0; i < 25; ++i) {
-        const char digit = text[static_cast<std::size_t>(i)];
-        if (digit < '0' || digit > '7')
-            return std::nullopt;
-        board[static_cast<std::size_t>(i / 5)][static_cast<std::size_t>(i % 5)] = digit - '0';
-    }
-    for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 5; ++column)
-            if (board[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] !=
-                    EmptyCell &&
-                OverEmptyCell(board, row, column))
-                return std::nullopt;
-    if (FirstRun(board))
-        return std::nullopt;
-    return board;
-}
-
 // A move as the rules make it: its points and its runs, as TMoveRow::Runs.
 std::pair<int, std::string> Played(TPole& board, int slot, int stone) {
     const TPlayedMove played = PlayMove(board, slot, stone);
@@ -191,7 +158,7 @@ std::optional<TMatchOutcome> OutcomeOf(const std::string& text) {
 // column) is not ours to run.
 //
 // matches: one row a match, from its beginning on. board is the initial
-// board as 25 digits (see BoardText), random_state the generator's state
+// board as 25 digits (see StoredBoardText), random_state the generator's state
 // before the first stone was drawn; outcome is 'unfinished', 'won' or
 // 'abandoned'; the history line, its digest of the history before, recorded
 // (the line is known to be in the history), finished_at and the final totals
@@ -288,6 +255,35 @@ private:
 };
 
 } // namespace
+
+std::string StoredBoardText(const TPole& board) {
+    std::string text;
+    for (const auto& row : board)
+        for (const std::int32_t cell : row)
+            text += static_cast<char>('0' + cell);
+    return text;
+}
+
+std::optional<TPole> StoredBoardOf(const std::string& text) {
+    if (text.size() != 25)
+        return std::nullopt;
+    TPole board{};
+    for (int i = 0; i < 25; ++i) {
+        const char digit = text[static_cast<std::size_t>(i)];
+        if (digit < '0' || digit > '7')
+            return std::nullopt;
+        board[static_cast<std::size_t>(i / 5)][static_cast<std::size_t>(i % 5)] = digit - '0';
+    }
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 5; ++column)
+            if (board[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] !=
+                    EmptyCell &&
+                OverEmptyCell(board, row, column))
+                return std::nullopt;
+    if (FirstRun(board))
+        return std::nullopt;
+    return board;
+}
 
 struct TMatchStore::TImpl {
     std::string Path;
@@ -666,10 +662,11 @@ std::optional<TStoredMatch> TMatchStore::TImpl::Read(std::int64_t id, bool bound
     TMatchStart& start = match.Start;
     start.Name1 = text(row, 0, MaxNameBytes, "the first name");
     start.Name2 = text(row, 1, MaxNameBytes, "the second name");
-    start.MoveLimit = number(row, 2, 0, 3600, "the move limit");
-    start.WinningDifference = number(row, 3, 1, 1'000'000, "the winning difference");
-    start.ComputerLevel = row.IsNull(4) ? -1 : number(row, 4, 0, 99, "the computer's level");
-    const std::optional<TPole> board = BoardOf(text(row, 5, 25, "the board"));
+    start.MoveLimit = number(row, 2, 0, MaxMoveLimit, "the move limit");
+    start.WinningDifference = number(row, 3, 1, MaxWinningDifference, "the winning difference");
+    start.ComputerLevel =
+        row.IsNull(4) ? -1 : number(row, 4, 0, MaxComputerLevel, "the computer's level");
+    const std::optional<TPole> board = StoredBoardOf(text(row, 5, 25, "the board"));
     if (!board)
         wrong("the initial board is not one the game can have");
     start.Board = *board;
@@ -686,8 +683,8 @@ std::optional<TStoredMatch> TMatchStore::TImpl::Read(std::int64_t id, bool bound
     match.Recorded = number(row, 13, 0, 1, "the recorded flag") == 1;
     match.AimedSlot = number(row, 14, 0, 14, "the aimed slot");
     match.FinishedAt = row.IsNull(15) ? 0 : row.Int(15);
-    match.Total1 = row.IsNull(16) ? 0 : number(row, 16, 0, 1'000'000'000, "the first total");
-    match.Total2 = row.IsNull(17) ? 0 : number(row, 17, 0, 1'000'000'000, "the second total");
+    match.Total1 = row.IsNull(16) ? 0 : number(row, 16, 0, MaxTotal, "the first total");
+    match.Total2 = row.IsNull(17) ? 0 : number(row, 17, 0, MaxTotal, "the second total");
 
     // Counted up to one past the bound, so that a match of a million rows
     // costs no more to refuse than one of the bound.
@@ -714,7 +711,7 @@ std::optional<TStoredMatch> TMatchStore::TImpl::Read(std::int64_t id, bool bound
         move.PlayerOne = number(moves, 1, 0, 1, "a move's player") == 1;
         move.Slot = number(moves, 2, 0, 14, "a move's slot");
         move.Stone = number(moves, 3, 0, 6, "a move's stone");
-        move.Points = number(moves, 4, 0, 1'000'000, "a move's points");
+        move.Points = number(moves, 4, 0, MaxMovePoints, "a move's points");
         move.Runs = text(moves, 5, MaxRunsBytes, "a move's runs");
         move.Milliseconds = moves.Int(6);
         move.NextStone = number(moves, 7, 0, 6, "a move's next stone");
@@ -886,7 +883,7 @@ void TMatchStore::TImpl::InsertMove(std::int64_t match, const TMoveRow& move) {
            which + " into slot " + std::to_string(move.Slot));
     Within(move.Stone >= 0 && move.Stone <= 6 && move.NextStone >= 0 && move.NextStone <= 6, Path,
            which + " with a stone the game has not");
-    Within(move.Points >= 0 && move.Points <= 1'000'000, Path,
+    Within(move.Points >= 0 && move.Points <= MaxMovePoints, Path,
            which + " earning " + std::to_string(move.Points));
     Within(move.Runs.size() <= MaxRunsBytes, Path, which + " with runs too long");
     Within(move.RandomState.size() <= MaxRandomStateBytes, Path,
@@ -943,11 +940,11 @@ std::int64_t TMatchStore::BeginMatch(const TMatchStart& start) {
     const std::string& path = Impl->Path;
     Within(start.Name1.size() <= MaxNameBytes && start.Name2.size() <= MaxNameBytes, path,
            "a match with a name too long");
-    Within(start.MoveLimit >= 0 && start.MoveLimit <= 3600, path,
+    Within(start.MoveLimit >= 0 && start.MoveLimit <= MaxMoveLimit, path,
            "a match with a move limit of " + std::to_string(start.MoveLimit));
-    Within(start.WinningDifference >= 1 && start.WinningDifference <= 1'000'000, path,
+    Within(start.WinningDifference >= 1 && start.WinningDifference <= MaxWinningDifference, path,
            "a match with a winning difference of " + std::to_string(start.WinningDifference));
-    Within(start.ComputerLevel >= -1 && start.ComputerLevel <= 99, path,
+    Within(start.ComputerLevel >= -1 && start.ComputerLevel <= MaxComputerLevel, path,
            "a match with a computer's level of " + std::to_string(start.ComputerLevel));
     Within(start.FirstStone >= 0 && start.FirstStone <= 6, path,
            "a match with a first stone the game has not");
@@ -957,7 +954,7 @@ std::int64_t TMatchStore::BeginMatch(const TMatchStart& start) {
     for (const auto& row : start.Board)
         for (const std::int32_t cell : row)
             cells = cells && cell >= 0 && cell <= EmptyCell;
-    Within(cells && BoardOf(BoardText(start.Board)), path,
+    Within(cells && StoredBoardOf(StoredBoardText(start.Board)), path,
            "a match with a board the game cannot have");
     return Impl->Transaction("beginning a match", [&] {
         TStatement open(Impl->Db, "SELECT id FROM matches WHERE outcome = 'unfinished'");
@@ -979,7 +976,7 @@ std::int64_t TMatchStore::BeginMatch(const TMatchStart& start) {
             insert.BindNull(5);
         else
             insert.Bind(5, start.ComputerLevel);
-        insert.Bind(6, BoardText(start.Board)).Bind(7, start.PlayerOneFirst ? 1 : 0);
+        insert.Bind(6, StoredBoardText(start.Board)).Bind(7, start.PlayerOneFirst ? 1 : 0);
         insert.Bind(8, start.FirstStone).Bind(9, start.RandomState).Bind(10, start.StartedAt);
         if (const int inserted = insert.Step(); inserted != SQLITE_DONE)
             Impl->Fail(DiskWriteError, "beginning a match", inserted);

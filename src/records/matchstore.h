@@ -63,6 +63,13 @@ enum class TStoreProblem {
     BadRows,      // rows past their bounds, an impossible board, moves the rules do not make
 };
 
+// A board as its 25 cells row by row, top row first, each the digit of its
+// stone or 7 for an empty cell.
+std::string StoredBoardText(const TPole& board);
+// The board of a text, when it is one the game can have: 25 digits 0..7, no
+// stone over an empty cell and no run left to remove.
+std::optional<TPole> StoredBoardOf(const std::string& text);
+
 // A match read back.
 struct TStoredMatch {
     std::int64_t Id = 0;
@@ -91,6 +98,11 @@ public:
     static constexpr std::size_t MaxHistoryLineBytes = 4096;
     static constexpr std::size_t MaxHistoryBeforeBytes = 256;
     static constexpr int MaxMovesPerMatch = 100'000;
+    static constexpr int MaxMoveLimit = 3600; // seconds
+    static constexpr int MaxWinningDifference = 1'000'000;
+    static constexpr int MaxComputerLevel = 99;
+    static constexpr int MaxMovePoints = 1'000'000;
+    static constexpr int MaxTotal = 1'000'000'000;
     // How long opening waits for another program's lock before taking the
     // database for locked, and a call for another connection's transaction.
     static constexpr int BusyMilliseconds = 1500;
