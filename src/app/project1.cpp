@@ -4,6 +4,7 @@
 #include "computer/computer.h"
 #include "engine/hraunit.h"
 #include "keeper/matchkeeper.h"
+#include "keeper/replays.h"
 #include "toolkit/language.h"
 #include "toolkit/picturesahead.h"
 #include "toolkit/tapplication.h"
@@ -12,6 +13,7 @@
 #include "windows/unit2.h"
 #include "windows/unit3.h"
 
+#include <QFile>
 #include <QIcon>
 
 #include <fontconfig/fontconfig.h>
@@ -136,6 +138,14 @@ int main(int argc, char** argv) {
         QObject::connect(&application, &QGuiApplication::commitDataRequest,
                          [&keeper] { Application->Guard([&keeper] { keeper->Save(); }); });
     }
+    // Match files and the history's rows open their replays; FILE on the
+    // command line opens once the main window is on its screen.
+    TReplays replays(*Form1, *Form3, keeper.get());
+    if (parsed.Options.MatchFile)
+        application.AfterFirstFrame([&replays, path = *parsed.Options.MatchFile] {
+            Application->Guard(
+                [&] { replays.OpenFile(QFile::decodeName(QByteArray::fromStdString(path))); });
+        });
     instance.ShowAsked = [] {
         Form1->show();
         Form1->raise();

@@ -138,6 +138,7 @@ void TMatchKeeper::RecordCurrentGame() {
     Underway.reset();
     UnderwayRuns.clear();
     Recording = true;
+    Won = false;
     AimSaved = 14;
     Recorder->Post([start = Start](TMatchStore& store) { store.BeginMatch(start); });
     UpdateMenu();
@@ -170,6 +171,7 @@ void TMatchKeeper::Resume(const TStoredMatch& match) {
     Start = start;
     Kept = match.Moves;
     Recording = true;
+    Won = false;
     TObnova state = StateAfter(static_cast<int>(Kept.size()));
     state.POZ = match.AimedSlot >= 0 && match.AimedSlot <= 14 ? match.AimedSlot : 14;
     AimSaved = match.AimedSlot;
@@ -246,6 +248,7 @@ void TMatchKeeper::MatchEnded(const TKoniec& result) {
     Kept.push_back(row);
     Underway.reset();
     Recording = false;
+    Won = true;
     const std::string line = HistoryLine(result.MENO1.toStdString(), result.BODY1.toStdString(),
                                          result.BODY2.toStdString(), result.MENO2.toStdString());
     Recorder->Post([row, line, before = HistoryIdentity()](TMatchStore& store) {
@@ -259,6 +262,48 @@ void TMatchKeeper::MatchEnded(const TKoniec& result) {
         Recorder->Post([](TMatchStore& store) { store.Recorded(store.Current()); });
     });
     UpdateMenu();
+}
+
+std::optional<TStoredMatch> TMatchKeeper::Match(std::int64_t id) {
+    return Recorder->Read<std::optional<TStoredMatch>>(
+        [id](TMatchStore& store) { return store.Match(id); });
+}
+
+std::vector<std::int64_t> TMatchKeeper::MatchesOfHistory(const std::vector<std::string>& lines) {
+    return Recorder->Read<std::vector<std::int64_t>>(
+        [lines](TMatchStore& store) { return store.MatchesOfHistory(lines); });
+}
+
+std::int64_t TMatchKeeper::CurrentMatchId() {
+    return Recorder->Read<std::int64_t>([](TMatchStore& store) { return store.Current(); });
+}
+
+TStoredMatch TMatchKeeper::CurrentMatch() const {
+    TStoredMatch match;
+    match.Start = Start;
+    match.Moves = Kept;
+    match.Outcome = Won ? TMatchOutcome::Won : TMatchOutcome::Unfinished;
+    const TObnova state = StateAfter(static_cast<int>(Kept.size()));
+    if (Won) {
+        match.Total1 = state.BODY1;
+        match.Total2 = state.BODY2;
+    }
+    match.AimedSlot = HRA1 && !Won ? HRA1->POZKAMENA() : 14;
+    return match;
+}
+
+void TMatchKeeper::Continue(const TStoredMatch& match) {
+    TStoredMatch here = match;
+    // A new match at home, against the opponent at home.
+    here.Start.StartedAt = QDateTime::currentMSecsSinceEpoch();
+    here.Start.ComputerLevel = ComputerLevel ? ComputerLevel() : -1;
+    Resume(here);
+    Recorder->Post([here](TMatchStore& store) {
+        const std::int64_t id = store.BeginMatch(here.Start);
+        for (const TMoveRow& move : here.Moves)
+            store.AddMove(id, move);
+    });
+    Recorder->Flush();
 }
 
 int TMatchKeeper::MovesToTakeBack() const {

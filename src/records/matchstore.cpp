@@ -1109,6 +1109,28 @@ std::optional<TStoredMatch> TMatchStore::Match(std::int64_t id) {
     return Impl->Transaction("reading a match", [&] { return Impl->Read(id, false); });
 }
 
+std::vector<std::int64_t> TMatchStore::MatchesOfHistory(const std::vector<std::string>& lines) {
+    return Impl->Transaction("finding the matches of the history", [&] {
+        std::vector<std::int64_t> ids;
+        for (const std::string& line : lines) {
+            // Equal lines are the matches of equal lines, newest first.
+            const auto taken = static_cast<std::int64_t>(std::count(
+                lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(ids.size()), line));
+            TStatement row(Impl->Db, "SELECT id FROM matches WHERE outcome = 'won' AND "
+                                     "history_line = ? ORDER BY id DESC LIMIT 1 OFFSET ?");
+            row.Bind(1, line).Bind(2, taken);
+            const int code = row.Step();
+            if (code == SQLITE_ROW)
+                ids.push_back(row.Int(0));
+            else if (code == SQLITE_DONE)
+                ids.push_back(0);
+            else
+                Impl->Fail(DiskReadError, "finding the matches of the history", code);
+        }
+        return ids;
+    });
+}
+
 std::int64_t TMatchStore::Current() {
     return Impl->Transaction("finding the most recent match", [&] {
         TStatement row(Impl->Db, "SELECT coalesce(max(id), 0) FROM matches");
