@@ -2,8 +2,13 @@
 // and result, the keys step and draw the boards the game drew, playing has the pauses of play, a
 // damaged record is said to be one, match files save and open, the history's rows and a match
 // from a file going on at home.
+// Ahead of the toolkit, whose macro Application would meet the enum value
+// QAccessible::Application.
+#include <QAccessible>
+
 #include "testsupport.h"
 
+#include "access/accessibility.h"
 #include "keeper/matchkeeper.h"
 #include "keeper/replays.h"
 #include "records/matchfile.h"
@@ -88,6 +93,7 @@ class TestReplayWindow : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { TAccessibility::InstallFactory(); }
     void init() {
         Dir = std::make_unique<TGameDir>();
         Boxes = std::make_unique<TModalCatcher>();
@@ -149,6 +155,7 @@ private slots:
         const int moves = static_cast<int>(replay.Moves.size());
         QVERIFY(moves > 3);
         const auto shows = [&](int count) {
+            window->ShowTexts();
             return window->Position() == count &&
                    BoardOf(*window) == BoardText(replay.BoardAfter(count)) &&
                    window->MoveList->currentRow() == count;
@@ -169,6 +176,10 @@ private slots:
         QVERIFY(shows(0));
         QTest::keyClick(window, Qt::Key_Right);
         QVERIFY(shows(1));
+        // Told once the steps rest.
+        QTest::keyClick(window, Qt::Key_Right);
+        QTest::keyClick(window, Qt::Key_Left);
+        QTRY_VERIFY(window->Status().startsWith("Ťah 1 z "));
         const TReplayMove& first = replay.Moves.front();
         const QString status = window->Status();
         QVERIFY2(status.startsWith(QString("Ťah 1 z %1: 1. ").arg(moves)), qPrintable(status));
@@ -182,9 +193,23 @@ private slots:
             ++scoring;
         QVERIFY(scoring < moves);
         window->ShowAfter(scoring + 1);
+        window->ShowTexts();
         const TReplayMove& scorer = replay.Moves[static_cast<std::size_t>(scoring)];
         QVERIFY2(window->Status().contains(QString("%1 bodov (+").arg(scorer.Played.Points)),
                  qPrintable(window->Status()));
+        // The screen reader reads the replay's board as the main window's,
+        // and its status.
+        QAccessibleInterface* board = QAccessible::queryAccessibleInterface(window->Image1);
+        QVERIFY(board && board->tableInterface());
+        const TPole& shown = replay.BoardAfter(scoring + 1);
+        for (int i = 0; i < 5; ++i)
+            for (int j = 0; j < 5; ++j)
+                QCOMPARE(board->tableInterface()->cellAt(i, j)->text(QAccessible::Name),
+                         TAccessibility::CellName(i, j, shown[i][j]));
+        QAccessibleInterface* announcer = QAccessible::queryAccessibleInterface(
+            window->findChild<QWidget*>(QStringLiteral("Announcer")));
+        QCOMPARE(announcer->role(), QAccessible::StatusBar);
+        QCOMPARE(announcer->text(QAccessible::Name), window->Status());
         // A click on a move in the list goes there.
         QListWidget* list = window->MoveList;
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
@@ -268,6 +293,7 @@ private slots:
         QVERIFY(window.MoveList->item(3)->text().startsWith("⚠"));
         QVERIFY(!window.MoveList->item(2)->text().startsWith("⚠"));
         window.ShowAfter(3);
+        window.ShowTexts();
         const QString expected = stone
                                      ? QString("Ťah 3 vkladá kameň %1, hoci na ťahu bol kameň %2.")
                                            .arg(TForm4::StoneName(planted.Stone),

@@ -24,6 +24,10 @@ TXServer::TXServer(int width, int height) {
         throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     const std::string fd = std::to_string(ends[1]);
+    // A display number given (":76") is taken instead of one picked: on a
+    // machine whose users each keep to a display of their own.
+    const char* given = std::getenv("TARVELO_BENCH_DISPLAY");
+    const std::string display = given ? given : "";
     Server = fork();
     if (Server < 0)
         throw std::runtime_error("fork: " + std::string(std::strerror(errno)));
@@ -36,8 +40,12 @@ TXServer::TXServer(int width, int height) {
         // Its own process group, so that a signal to the benchmark's group
         // from a terminal does not stop it before the benchmark is done.
         setpgid(0, 0);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        if (!display.empty())
+            execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
+                   screen.c_str(), "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        else
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(ends[1]);

@@ -6,7 +6,8 @@
 
 // An X server of the benchmark's own (Xvfb), on a display number the server
 // picks itself (-displayfd), so that it never meets another program's server
-// on this machine. Stopped when the object goes.
+// on this machine; TARVELO_BENCH_DISPLAY (":76") names the number instead.
+// Stopped when the object goes.
 //
 // Without a session bus in the environment, libdbus would launch one for
 // the first program on Qt's X11 platform (dbus-launch, where dbus-x11 is

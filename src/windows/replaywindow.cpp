@@ -32,6 +32,8 @@ TReplayWindow::TReplayWindow(const TStoredMatch& match, const QString& source, T
     SetCaption(Label3, Name(true));
     SetCaption(Label4, Name(false));
     Feedback = std::make_unique<TScoreFeedback>(GameArea, Label1, Image6);
+    // Of a fixed size, the move's text changes without a new layout.
+    MoveLabel->setFixedSize(300, 96);
 
     // The status the screen reader is told, drawing nothing, beneath the
     // board.
@@ -111,6 +113,7 @@ TReplayWindow::TReplayWindow(const TStoredMatch& match, const QString& source, T
         palette.setColor(QPalette::WindowText, Qt::darkRed);
         DisagreementLabel->setPalette(palette);
     }
+    MoveList->setAutoScroll(false);
     MoveList->addItem(tr("Začiatok"));
     for (const TReplayMove& move : Replayed_.Moves) {
         QString text = MoveText(move);
@@ -122,6 +125,12 @@ TReplayWindow::TReplayWindow(const TStoredMatch& match, const QString& source, T
         Application->Guard([&] { ShowAfter(MoveList->row(item)); });
     });
 
+    // The board shows each step at once; its texts once the steps rest, so
+    // that a held key steps at the pace of the board, and the screen reader
+    // hears where the steps stopped.
+    TextsLater.setSingleShot(true);
+    TextsLater.setInterval(TextsAfterMilliseconds);
+    connect(&TextsLater, &QTimer::timeout, this, &TReplayWindow::Told);
     Ticker->SetInterval(400);
     connect(Ticker, &TTimer::OnTimer, this, Handler(this, &TReplayWindow::PlayTick));
 
@@ -187,12 +196,12 @@ void TReplayWindow::Stand(int count, int slot) {
 
 void TReplayWindow::ShowAfter(int count) {
     Ticker->SetEnabled(false);
-    PlayButton->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    ShowPlaying(false);
     Underway = false;
     Feedback->Clear();
     Shown = std::clamp(count, 0, static_cast<int>(Replayed_.Moves.size()));
     Stand(Shown, 14);
-    Told();
+    TextsLater.start();
 }
 
 void TReplayWindow::StepForward() {
@@ -217,14 +226,24 @@ void TReplayWindow::PlayPause() {
     if (Playing()) {
         // Paused between two stages; the next press goes on from there.
         Ticker->SetEnabled(false);
-        PlayButton->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+        ShowPlaying(false);
+        ShowTexts();
         Tell(tr("Zastavené. %1").arg(MoveLabel->text()));
         return;
     }
     if (!Underway && Shown == static_cast<int>(Replayed_.Moves.size()))
         ShowAfter(0);
     Ticker->SetEnabled(true);
-    PlayButton->setIcon(style()->standardIcon(QStyle::SP_MediaPause));
+    ShowPlaying(true);
+}
+
+void TReplayWindow::ShowPlaying(bool playing) {
+    // Set only when it changes: a step repaints no button.
+    if (PlayButton->property("playing").toBool() == playing)
+        return;
+    PlayButton->setProperty("playing", playing);
+    PlayButton->setIcon(
+        style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
 }
 
 void TReplayWindow::PlayTick() {
@@ -251,16 +270,28 @@ void TReplayWindow::PlayTick() {
         // The board stands as the rules made it, the next stone as the
         // record has it.
         Stand(Shown, 14);
-        Told();
+        TextsLater.start();
         if (Shown == made) {
             Ticker->SetEnabled(false);
-            PlayButton->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+            ShowPlaying(false);
         }
     }
 }
 
+void TReplayWindow::ShowTexts() {
+    TextsLater.stop();
+    Told();
+}
+
 void TReplayWindow::Told() {
+    // The list scrolls a page at a time: a step within the page repaints
+    // two of its rows only.
+    const int before = MoveList->currentRow();
     MoveList->setCurrentRow(Shown);
+    QListWidgetItem* current = MoveList->item(Shown);
+    if (!MoveList->viewport()->rect().contains(MoveList->visualItemRect(current)))
+        MoveList->scrollToItem(current, Shown > before ? QAbstractItemView::PositionAtTop
+                                                       : QAbstractItemView::PositionAtBottom);
     const int made = static_cast<int>(Replayed_.Moves.size());
     QString text;
     if (Shown == 0) {

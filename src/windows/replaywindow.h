@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QString>
+#include <QTimer>
 
 #include <array>
 #include <memory>
@@ -71,6 +72,10 @@ public:
     QString DisagreementText(const TDisagreement& disagreement) const;
     // What the screen reader was last told.
     QString Status() const;
+    // The moment shown is told and its move marked in the list, now; a step
+    // leaves them for TextsAfterMilliseconds, which further steps restart.
+    void ShowTexts();
+    static constexpr int TextsAfterMilliseconds = 60;
 
 signals:
     // "Dohrať ako novú hru": the match is to go on at home.
@@ -88,6 +93,8 @@ private:
     void Told();
     void Tell(const QString& text);
     void Speed(int index);
+    // The play button shows pause while playing.
+    void ShowPlaying(bool playing);
     QString Name(bool playerOne) const;
 
     TStoredMatch Stored;
@@ -96,6 +103,7 @@ private:
     TTimer* MoveClock;  // the game object's move clock; the replay keeps none
     QAction* Continue;  // the game object's "Pokračovať"; the replay has no menu
     QWidget* Announcer; // what the screen reader is told, as its accessible name
+    QTimer TextsLater;  // see ShowTexts
     THraWindows NoWindows;
     std::unique_ptr<TScoreFeedback> Feedback; // the points of the last run beside the total
     double Pace = 1;
