@@ -316,9 +316,9 @@ private slots:
         game.PlayToTheEnd(61, 200);
         const QString path = Dir->File("zapas.tarvelo");
         game.Replays->AskPath = [&](bool) { return path; };
-        Form1->MenuItem12->trigger();
+        Form1->MenuItem13->trigger();
         QVERIFY(QFile::exists(path));
-        Form1->MenuItem11->trigger();
+        Form1->MenuItem12->trigger();
         TReplayWindow* window = game.Replays->Window();
         QVERIFY(window && window->isVisible());
         QVERIFY(window->windowTitle().contains("zapas.tarvelo"));
@@ -332,7 +332,7 @@ private slots:
 
         Dir->Write("zapas.tarvelo", "Tarvelo match 1\nboard 12\n");
         const int boxes = Boxes->Count();
-        Form1->MenuItem11->trigger();
+        Form1->MenuItem12->trigger();
         QTRY_COMPARE(Boxes->Count(), boxes + 1);
         QVERIFY(!Boxes->Text().contains('\n'));
         QVERIFY(Boxes->Text().contains("zapas.tarvelo"));

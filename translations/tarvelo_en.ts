@@ -387,7 +387,7 @@ Move it elsewhere and start the game again.</translation>
         <translation>Ctrl+Z</translation>
     </message>
     <message>
-        <source>O&amp;tvoriť zápas...</source>
+        <source>Otvoriť &amp;zápas...</source>
         <translation>&amp;Open match...</translation>
     </message>
     <message>

@@ -42,10 +42,10 @@ TReplays::TReplays(TForm1& main, TForm3& history, TMatchKeeper* keeper)
             path += QLatin1String(MatchFileSuffix);
         return path;
     };
-    connect(Main.MenuItem11, &QAction::triggered, this, Handler(this, &TReplays::OpenAsked));
-    connect(Main.MenuItem12, &QAction::triggered, this, Handler(this, &TReplays::SaveAsked));
+    connect(Main.MenuItem12, &QAction::triggered, this, Handler(this, &TReplays::OpenAsked));
+    connect(Main.MenuItem13, &QAction::triggered, this, Handler(this, &TReplays::SaveAsked));
     // Without the database there is no match to save.
-    Main.MenuItem12->setEnabled(Keeper != nullptr);
+    Main.MenuItem13->setEnabled(Keeper != nullptr);
     if (Keeper) {
         connect(&History, &TForm3::Shown, this, Handler(this, &TReplays::HistoryShown));
         connect(&History, &TForm3::RowOpened, this, Handler(this, &TReplays::OpenHistoryRow));
