@@ -59,7 +59,9 @@ add_library(tarvelo_windows STATIC
     src/windows/unit3.cpp src/windows/unit3.ui
     src/windows/unit4.cpp src/windows/unit4.ui
     src/windows/unit5.cpp src/windows/unit5.ui
-    src/windows/replaywindow.cpp src/windows/replaywindow.ui)
+    src/windows/replaywindow.cpp src/windows/replaywindow.ui
+    src/windows/unit6.cpp src/windows/unit6.ui)
+# The statistics and replay windows read the match database.
 target_link_libraries(tarvelo_windows PUBLIC tarvelo_engine tarvelo_choice tarvelo_records
                       PRIVATE tarvelo_warnings)
 # The about box shows the version.

@@ -78,14 +78,14 @@ private slots:
         QVERIFY(!(Form1->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(Form1->windowFlags() & Qt::WindowMinimizeButtonHint);
         QCOMPARE(Form1->windowTitle(), QString("Tarvelo"));
-        // The game's five items first, as the menu shows them without their
+        // The game's six items first, as the menu shows them without their
         // mnemonics; the menus themselves are tst_help's.
         const QList<QAction*> items = Form1->MenuItem1->actions();
         QStringList captions;
-        for (const QAction* item : items.first(5))
+        for (const QAction* item : items.first(6))
             captions << QString(item->text()).remove('&');
         QCOMPARE(captions, QStringList({"Pokračovať", "Nová hra", "Vrátiť ťah", "História zápasov",
-                                        "Nastavenia"}));
+                                        "Štatistiky", "Nastavenia"}));
         QCOMPARE(QString(Form1->MenuItem1->title()).remove('&'), QString("Hra"));
     }
 

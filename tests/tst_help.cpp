@@ -64,8 +64,9 @@ private slots:
         QCOMPARE(Form1->MenuItem6->title(), QString("P&omoc"));
         QCOMPARE(Captions(Form1->MenuItem1->actions()),
                  (QStringList{"Pokračovať", "Nová hra [Ctrl+N]", "Vrátiť ťah [Ctrl+Z]",
-                              "História zápasov", "Nastavenia", "Otvoriť zápas... [Ctrl+O]",
-                              "Uložiť zápas... [Ctrl+S]", "--", "Koniec [Ctrl+Q]"}));
+                              "História zápasov", "Štatistiky", "Nastavenia",
+                              "Otvoriť zápas... [Ctrl+O]", "Uložiť zápas... [Ctrl+S]", "--",
+                              "Koniec [Ctrl+Q]"}));
         QCOMPARE(Captions(Form1->MenuItem6->actions()),
                  (QStringList{"Pravidlá hry [F1]", "O hre"}));
         // Each item of a menu has its own mnemonic, and none is P, whose

@@ -1,10 +1,12 @@
 #include "testsupport.h"
 
 #include "computer/computer.h"
+#include "keeper/matchkeeper.h"
 #include "noticetext.h"
 #include "toolkit/language.h"
 #include "toolkit/picturesahead.h"
 #include "toolkit/tlabel.h"
+#include "windows/unit6.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>
@@ -314,6 +316,21 @@ private slots:
             check();
             QVERIFY2(overflowing.isEmpty(), qPrintable(overflowing.join('\n')));
         }
+        // The statistics window, over the match of the window's game.
+        {
+            TMatchKeeper keeper(*Form1, MatchStoreFileName, [] { return -1; });
+            keeper.RecordCurrentGame();
+            Form1->MenuItem11->trigger();
+            const TForm6* statistics = keeper.Statistics();
+            QVERIFY(statistics);
+            QCOMPARE(statistics->windowTitle(),
+                     QString(language.isEmpty() ? "Štatistiky" : "Statistics"));
+            QCOMPARE(statistics->PageControl1->tabText(2),
+                     QString(language.isEmpty() ? "&Proti počítaču" : "Against the &computer"));
+            overflowing << Overflowing(keeper.Statistics());
+            QVERIFY2(overflowing.isEmpty(), qPrintable(overflowing.join('\n')));
+            keeper.Close();
+        }
         // The computer's name in the language too.
         QCOMPARE(TComputer::Name(), QString(language.isEmpty() ? "Počítač" : "Computer"));
         Form2->hide();
@@ -361,6 +378,22 @@ private slots:
         Form1->MenuItem8->trigger();
         QVERIFY(QTest::qWaitForWindowExposed(Form1->Form5.get()));
         save(Form1->Form5.get(), "about");
+        {
+            // The statistics of a match: Hráč1 scores one run of three.
+            TMatchKeeper keeper(*Form1, MatchStoreFileName, [] { return -1; });
+            keeper.RecordCurrentGame();
+            THraTestAccess::SetBoard(*HRA1, ParseBoard("...../...../..1../..1../12034"));
+            THraTestAccess::SetStoneType(*HRA1, 1);
+            THraTestAccess::SetPlayerOneOnMove(*HRA1, true);
+            keeper.RecordCurrentGame();
+            HRA1->AimAt(7);
+            Form1->Image1Click();
+            TickUntilMoveEnds();
+            Form1->MenuItem11->trigger();
+            QVERIFY(QTest::qWaitForWindowExposed(keeper.Statistics()));
+            save(keeper.Statistics(), "statistics");
+            keeper.Close();
+        }
         // The winner's message and an error's box, photographed as they
         // open.
         QStringList boxes;

@@ -244,6 +244,122 @@ double ThreadCpuMilliseconds() {
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+// The tables as version 1 of the game made them, in its order.
+constexpr const char* VersionOneSchema[] = {
+    "CREATE TABLE matches (\n"
+    "    id INTEGER PRIMARY KEY,\n"
+    "    name1 TEXT NOT NULL,\n"
+    "    name2 TEXT NOT NULL,\n"
+    "    move_limit INTEGER NOT NULL,\n"
+    "    winning_difference INTEGER NOT NULL,\n"
+    "    computer_level INTEGER,\n"
+    "    board TEXT NOT NULL CHECK (length(board) = 25 AND board NOT GLOB '*[^0-7]*'),\n"
+    "    player_one_first INTEGER NOT NULL CHECK (player_one_first IN (0, 1)),\n"
+    "    first_stone INTEGER NOT NULL CHECK (first_stone BETWEEN 0 AND 6),\n"
+    "    random_state TEXT NOT NULL,\n"
+    "    started_at INTEGER NOT NULL,\n"
+    "    outcome TEXT NOT NULL DEFAULT 'unfinished'\n"
+    "        CHECK (outcome IN ('unfinished', 'won', 'abandoned')),\n"
+    "    history_line TEXT,\n"
+    "    history_before TEXT,\n"
+    "    recorded INTEGER NOT NULL DEFAULT 0 CHECK (recorded IN (0, 1)),\n"
+    "    aimed_slot INTEGER NOT NULL DEFAULT 14 CHECK (aimed_slot BETWEEN 0 AND 14),\n"
+    "    finished_at INTEGER,\n"
+    "    total1 INTEGER,\n"
+    "    total2 INTEGER\n"
+    ") STRICT",
+    "CREATE TABLE moves (\n"
+    "    match_id INTEGER NOT NULL REFERENCES matches (id),\n"
+    "    number INTEGER NOT NULL CHECK (number >= 1),\n"
+    "    player_one INTEGER NOT NULL CHECK (player_one IN (0, 1)),\n"
+    "    slot INTEGER NOT NULL CHECK (slot BETWEEN 0 AND 14),\n"
+    "    stone INTEGER NOT NULL CHECK (stone BETWEEN 0 AND 6),\n"
+    "    points INTEGER NOT NULL CHECK (points >= 0),\n"
+    "    runs TEXT NOT NULL,\n"
+    "    milliseconds INTEGER NOT NULL,\n"
+    "    next_stone INTEGER NOT NULL CHECK (next_stone BETWEEN 0 AND 6),\n"
+    "    random_state TEXT NOT NULL,\n"
+    "    PRIMARY KEY (match_id, number)\n"
+    ") STRICT",
+    "CREATE INDEX matches_by_pair ON matches (name1, name2, started_at)",
+    "CREATE INDEX matches_by_second ON matches (name2, started_at)",
+    "CREATE INDEX matches_unrecorded ON matches (id) WHERE outcome = 'won' AND recorded = 0",
+};
+
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// A match's rows as version 1 kept them, its moves' random states whole.
+std::string VersionOneRows(const TStoredMatch& match) {
+    const TMatchStart& start = match.Start;
+    std::string board;
+    for (const auto& row : start.Board)
+        for (const std::int32_t cell : row)
+            board += static_cast<char>('0' + cell);
+    const char* outcome = match.Outcome == TMatchOutcome::Won         ? "won"
+                          : match.Outcome == TMatchOutcome::Abandoned ? "abandoned"
+                                                                      : "unfinished";
+    const bool ended = match.Outcome != TMatchOutcome::Unfinished;
+    std::string sql =
+        "INSERT INTO matches VALUES (" + std::to_string(match.Id) + ", " + Quote(start.Name1) +
+        ", " + Quote(start.Name2) + ", " + std::to_string(start.MoveLimit) + ", " +
+        std::to_string(start.WinningDifference) + ", " +
+        (start.ComputerLevel < 0 ? std::string("NULL") : std::to_string(start.ComputerLevel)) +
+        ", '" + board + "', " + (start.PlayerOneFirst ? "1" : "0") + ", " +
+        std::to_string(start.FirstStone) + ", " + Quote(start.RandomState) + ", " +
+        std::to_string(start.StartedAt) + ", '" + outcome + "', " +
+        (match.Outcome == TMatchOutcome::Won
+             ? Quote(match.HistoryLine) + ", " + Quote(match.HistoryBefore)
+             : std::string("NULL, NULL")) +
+        ", " + (match.Recorded ? "1" : "0") + ", " + std::to_string(match.AimedSlot) + ", " +
+        (ended ? std::to_string(match.FinishedAt) + ", " + std::to_string(match.Total1) + ", " +
+                     std::to_string(match.Total2)
+               : std::string("NULL, NULL, NULL")) +
+        ");\n";
+    for (const TMoveRow& move : match.Moves)
+        sql += "INSERT INTO moves VALUES (" + std::to_string(match.Id) + ", " +
+               std::to_string(move.Number) + ", " + (move.PlayerOne ? "1" : "0") + ", " +
+               std::to_string(move.Slot) + ", " + std::to_string(move.Stone) + ", " +
+               std::to_string(move.Points) + ", " + Quote(move.Runs) + ", " +
+               std::to_string(move.Milliseconds) + ", " + std::to_string(move.NextStone) + ", " +
+               Quote(move.RandomState) + ");\n";
+    return sql;
+}
+
+// A match's summary as its moves make it.
+TMatchSummary SummaryOf(const TStoredMatch& match) {
+    TMatchSummary summary;
+    summary.Id = match.Id;
+    summary.Outcome = match.Outcome;
+    for (const TMoveRow& move : match.Moves) {
+        (move.PlayerOne ? summary.Total1 : summary.Total2) += move.Points;
+        ++summary.Moves;
+        summary.BestMove = std::max(summary.BestMove, move.Points);
+        for (std::size_t at = move.Runs.find('x'); at != std::string::npos;
+             at = move.Runs.find('x', at + 1))
+            summary.LongestChain =
+                std::max(summary.LongestChain, std::atoi(move.Runs.c_str() + at + 1));
+        summary.Milliseconds += move.Milliseconds;
+    }
+    return summary;
+}
+
+QString Text(const TMatchSummary& summary) {
+    return QString("match %1 %2:%3 moves %4 best %5 chain %6 ms %7 outcome %8")
+        .arg(summary.Id)
+        .arg(summary.Total1)
+        .arg(summary.Total2)
+        .arg(summary.Moves)
+        .arg(summary.BestMove)
+        .arg(summary.LongestChain)
+        .arg(summary.Milliseconds)
+        .arg(static_cast<int>(summary.Outcome));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(TStoreProblem)
@@ -268,6 +384,9 @@ private slots:
     void recorderErrors();
     void recorderPostCostsLittle();
     void killedAtAnyMoment();
+    void summariesOfEveryMatch();
+    void versionOneBroughtUp_data();
+    void versionOneBroughtUp();
 };
 
 void TestMatchStore::roundTrip() {
@@ -1115,6 +1234,141 @@ void TestMatchStore::killedAtAnyMoment() {
     QVERIFY(held > 20);
     QVERIFY(distinct.size() > 10);
     QCOMPARE(QDir(dir.path()).entryList({"*.bad"}, QDir::Files).size(), 0);
+}
+
+// Every match summed up as its moves make it, the most recent first: the
+// ended ones from the summary written as they ended, the one in progress
+// from its moves as they stand.
+void TestMatchStore::summariesOfEveryMatch() {
+    QTemporaryDir dir;
+    const std::string path = Native(dir.filePath(MatchStoreFileName));
+    TMatchStore store(path);
+    QVERIFY(store.Summaries().empty());
+    std::vector<std::int64_t> ids;
+    for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+        const TMatchStart start = NewStart(seed, seed == 2 ? 3 : -1);
+        const std::int64_t id = store.BeginMatch(start);
+        ids.push_back(id);
+        const std::vector<TMoveRow> moves = ScoringMoves(start, 12 + static_cast<int>(seed));
+        for (std::size_t k = 0; k + 1 < moves.size(); ++k)
+            store.AddMove(id, moves[k]);
+        if (seed == 1)
+            store.Finish(id, moves.back(), "Hráč 1 300:0 Druhý", "1:2:3");
+        else if (seed != 3)
+            store.AddMove(id, moves.back());
+        // The third is ended by the fourth's beginning.
+    }
+    QStringList expected;
+    for (auto id = ids.rbegin(); id != ids.rend(); ++id)
+        expected << Text(SummaryOf(*store.Match(*id)));
+    const std::vector<TMatchSummary> summaries = store.Summaries();
+    QStringList got;
+    for (const TMatchSummary& summary : summaries)
+        got << Text(summary);
+    QCOMPARE(got, expected);
+    QCOMPARE(summaries[2].ComputerLevel, 3);
+    QCOMPARE(QString::fromStdString(summaries[0].Name1), QString("Hráč 4"));
+    QCOMPARE(QString::fromStdString(summaries[0].Name2), QString("Druhý"));
+    QCOMPARE(summaries[0].StartedAt, NewStart(4).StartedAt);
+    QVERIFY(summaries[3].FinishedAt > 0);
+    QCOMPARE(summaries[0].FinishedAt, std::int64_t{0});
+}
+
+void TestMatchStore::versionOneBroughtUp_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<TStoreProblem>("problem");
+    QTest::newRow("as version 1 made it") << QString() << TStoreProblem::None;
+    QTest::newRow("a table added") << "CREATE TABLE notes (text TEXT)" << TStoreProblem::BadRows;
+    QTest::newRow("a column added")
+        << "ALTER TABLE moves ADD COLUMN note TEXT" << TStoreProblem::BadRows;
+    QTest::newRow("impossible move")
+        << "UPDATE moves SET points = points + 10 WHERE match_id = 4 AND number = 3"
+        << TStoreProblem::BadRows;
+}
+
+// A database of version 1 opens with its matches as they were, whatever
+// their random states, every ended one summed up, and opens again as the
+// current version; one whose schema or rows are not the game's is kept
+// aside as any other.
+void TestMatchStore::versionOneBroughtUp() {
+    QFETCH(QString, change);
+    QFETCH(TStoreProblem, problem);
+    QTemporaryDir dir;
+    const std::string path = Native(dir.filePath(MatchStoreFileName));
+    // The matches as the current version keeps them: won, abandoned, against
+    // the computer, and in progress; a move's state of another seed, of
+    // digits alone, and of no form the generator has.
+    std::vector<TStoredMatch> matches;
+    {
+        const std::string made = Native(dir.filePath("made.sqlite"));
+        TMatchStore store(made);
+        for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+            const TMatchStart start = NewStart(seed, seed == 3 ? 1 : -1);
+            const std::int64_t id = store.BeginMatch(start);
+            std::vector<TMoveRow> moves = ScoringMoves(start, 10);
+            moves[1].RandomState = "99 3";
+            moves[2].RandomState = "12345";
+            moves[3].RandomState = "";
+            moves[4].RandomState = std::to_string(seed) + " 7 and more";
+            for (const TMoveRow& move : moves)
+                store.AddMove(id, move);
+            if (seed == 1 || seed == 3) {
+                store.Finish(id, "line " + std::to_string(seed), "1:2:3");
+                store.Recorded(id);
+            }
+        }
+        for (std::int64_t id = 1; id <= 4; ++id)
+            matches.push_back(*store.Match(id));
+    }
+    QCOMPARE(static_cast<int>(matches[1].Outcome), static_cast<int>(TMatchOutcome::Abandoned));
+    {
+        TRaw raw(path);
+        std::string sql = "BEGIN;\n";
+        for (const char* statement : VersionOneSchema)
+            sql += std::string(statement) + ";\n";
+        for (const TStoredMatch& match : matches)
+            sql += VersionOneRows(match);
+        sql += "PRAGMA application_id = " + std::to_string(TMatchStore::ApplicationId) +
+               "; PRAGMA user_version = 1; COMMIT;";
+        QCOMPARE(raw.Run(sql), QString());
+        if (!change.isEmpty())
+            QCOMPARE(raw.Run(change.toStdString()), QString());
+    }
+
+    for (int opening = 1; opening <= 2; ++opening) {
+        TMatchStore store(path);
+        QCOMPARE(store.Problem(), problem);
+        if (problem != TStoreProblem::None) {
+            QVERIFY(store.Summaries().empty());
+            QVERIFY(Exists(store.KeptAside()));
+            return;
+        }
+        QCOMPARE(QString::fromStdString(store.Notice()), QString());
+        for (const TStoredMatch& was : matches) {
+            const std::optional<TStoredMatch> now = store.Match(was.Id);
+            QVERIFY(now);
+            QVERIFY(Same(now->Start, was.Start));
+            QVERIFY(SameMoves(now->Moves, was.Moves, was.Moves.size()));
+            QCOMPARE(static_cast<int>(now->Outcome), static_cast<int>(was.Outcome));
+            QCOMPARE(now->Total1, was.Total1);
+            QCOMPARE(now->FinishedAt, was.FinishedAt);
+        }
+        QStringList expected;
+        for (auto match = matches.rbegin(); match != matches.rend(); ++match)
+            expected << Text(SummaryOf(*match));
+        QStringList got;
+        for (const TMatchSummary& summary : store.Summaries())
+            got << Text(summary);
+        QCOMPARE(got, expected);
+        QVERIFY(store.Unfinished());
+        QCOMPARE(store.Unfinished()->Id, std::int64_t{4});
+    }
+    TRaw raw(path);
+    QCOMPARE(raw.Value("PRAGMA user_version"), QString::number(TMatchStore::SchemaVersion));
+    QCOMPARE(raw.Value("SELECT count(*) FROM match_summaries"), QString("3"));
+    // The moves' states without their match's seed.
+    QCOMPARE(raw.Value("SELECT random_state FROM moves WHERE match_id = 1 AND number = 1"),
+             QString("1"));
 }
 
 TARVELO_GUILESS_TEST_MAIN(TestMatchStore)

@@ -1,8 +1,10 @@
+#include "keeper/matchkeeper.h"
 #include "testsupport.h"
 #include "toolkit/tform.h"
 #include "windows/replaywindow.h"
 #include "windows/unit4.h"
 #include "windows/unit5.h"
+#include "windows/unit6.h"
 
 #include <QAbstractButton>
 #include <QCursor>
@@ -27,9 +29,10 @@ struct TStoredPlace {
     const char* Name;
     QPoint At;
 };
-constexpr TStoredPlace Places[] = {{"main", {581, 249}},    {"settings", {662, 175}},
-                                   {"history", {722, 279}}, {"rules", {560, 150}},
-                                   {"about", {640, 300}},   {"replay", {420, 200}}};
+constexpr TStoredPlace Places[] = {{"main", {581, 249}},      {"settings", {662, 175}},
+                                   {"history", {722, 279}},   {"rules", {560, 150}},
+                                   {"about", {640, 300}},     {"replay", {420, 200}},
+                                   {"statistics", {600, 200}}};
 
 QPoint StoredPlace(const QString& name) {
     for (const TStoredPlace& place : Places)
@@ -112,6 +115,13 @@ private slots:
         replay.show();
         CheckWindow("replay", &replay);
         replay.close();
+        {
+            TMatchKeeper keeper(*Form1, MatchStoreFileName, [] { return -1; });
+            keeper.RecordCurrentGame();
+            Form1->MenuItem11->trigger();
+            CheckWindow("statistics", keeper.Statistics());
+            keeper.Close();
+        }
 
         // The boxes: a message over the main window, as the winner's is, and
         // the error box, which has no parent.

@@ -399,6 +399,10 @@ Move it elsewhere and start the game again.</translation>
         <translation>Sa&amp;ve match...</translation>
     </message>
     <message>
+        <source>Šta&amp;tistiky</source>
+        <translation>St&amp;atistics</translation>
+    </message>
+    <message>
         <source>Ctrl+S</source>
         <translation>Ctrl+S</translation>
     </message>
@@ -657,6 +661,184 @@ Move it elsewhere and start the game again.</translation>
     <message>
         <source>Tarvelo je slobodný softvér: môžete ho šíriť a meniť podľa licencie GNU General Public License, verzie 3 alebo (podľa vašej voľby) ktorejkoľvek neskoršej. Je bez akejkoľvek záruky; celé znenie licencie je v súbore LICENSE.</source>
         <translation>Tarvelo is free software: you may share and change it under the GNU General Public License, version 3 or (at your option) any later version. It comes with no warranty at all; the licence&apos;s full text is in the file LICENSE.</translation>
+    </message>
+</context>
+<context>
+    <name>TForm6</name>
+    <message>
+        <source>Štatistiky</source>
+        <translation>Statistics</translation>
+    </message>
+    <message>
+        <source>&amp;Dvojice</source>
+        <translation>&amp;Pairs</translation>
+    </message>
+    <message>
+        <source>Dvojice</source>
+        <translation>Pairs</translation>
+    </message>
+    <message>
+        <source>&amp;Zápasy vybranej dvojice</source>
+        <translation>&amp;Matches of the chosen pair</translation>
+    </message>
+    <message>
+        <source>Zápasy vybranej dvojice</source>
+        <translation>Matches of the chosen pair</translation>
+    </message>
+    <message>
+        <source>&amp;Hráči</source>
+        <translation>P&amp;layers</translation>
+    </message>
+    <message>
+        <source>Hráči</source>
+        <translation>Players</translation>
+    </message>
+    <message>
+        <source>&amp;Proti počítaču</source>
+        <translation>Against the &amp;computer</translation>
+    </message>
+    <message>
+        <source>Proti počítaču</source>
+        <translation>Against the computer</translation>
+    </message>
+    <message>
+        <source>Zavrieť</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Hráč</source>
+        <translation>Player</translation>
+    </message>
+    <message>
+        <source>Súper</source>
+        <translation>Opponent</translation>
+    </message>
+    <message>
+        <source>Zápasy</source>
+        <translation>Matches</translation>
+    </message>
+    <message>
+        <source>Výhry hráča</source>
+        <translation>Player&apos;s wins</translation>
+    </message>
+    <message>
+        <source>Výhry súpera</source>
+        <translation>Opponent&apos;s wins</translation>
+    </message>
+    <message>
+        <source>Nedohrané</source>
+        <translation>Unfinished</translation>
+    </message>
+    <message>
+        <source>Body hráča</source>
+        <translation>Player&apos;s points</translation>
+    </message>
+    <message>
+        <source>Body súpera</source>
+        <translation>Opponent&apos;s points</translation>
+    </message>
+    <message>
+        <source>Najväčší rozdiel</source>
+        <translation>Largest margin</translation>
+    </message>
+    <message>
+        <source>Najdlhšia reťaz</source>
+        <translation>Longest chain</translation>
+    </message>
+    <message>
+        <source>Najlepší ťah</source>
+        <translation>Best move</translation>
+    </message>
+    <message>
+        <source>Naposledy</source>
+        <translation>Last played</translation>
+    </message>
+    <message>
+        <source>Dátum</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Výsledok</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>Body</source>
+        <translation>Points</translation>
+    </message>
+    <message>
+        <source>Ťahy</source>
+        <translation>Moves</translation>
+    </message>
+    <message>
+        <source>Trvanie</source>
+        <translation>Duration</translation>
+    </message>
+    <message>
+        <source>Výhry</source>
+        <translation>Wins</translation>
+    </message>
+    <message>
+        <source>Prehry</source>
+        <translation>Losses</translation>
+    </message>
+    <message>
+        <source>Podiel výhier</source>
+        <translation>Share of wins</translation>
+    </message>
+    <message>
+        <source>Úroveň</source>
+        <translation>Level</translation>
+    </message>
+    <message>
+        <source>Výhry hráčov</source>
+        <translation>Players&apos; wins</translation>
+    </message>
+    <message>
+        <source>Výhry počítača</source>
+        <translation>Computer&apos;s wins</translation>
+    </message>
+    <message>
+        <source>d. M. yyyy H:mm</source>
+        <extracomment>The date and time a match began, as QDateTime::toString writes it.</extracomment>
+        <translation>yyyy-MM-dd HH:mm</translation>
+    </message>
+    <message>
+        <source>Ľahký</source>
+        <translation>Easy</translation>
+    </message>
+    <message>
+        <source>Stredný</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Silný</source>
+        <translation>Strong</translation>
+    </message>
+    <message>
+        <source>Majster</source>
+        <translation>Master</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <extracomment>A share of wins in per cent.</extracomment>
+        <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>Výhra: %1</source>
+        <translation>Won by %1</translation>
+    </message>
+    <message>
+        <source>Nedohraný</source>
+        <translation>Unfinished</translation>
+    </message>
+    <message>
+        <source>Prebieha</source>
+        <translation>In progress</translation>
+    </message>
+    <message>
+        <source>%1 : %2</source>
+        <extracomment>The two players&apos; points in a match, the first player&apos;s first.</extracomment>
+        <translation>%1 : %2</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,7 @@
 #include "toolkit/tlabel.h"
 #include "windows/unit1.h"
 #include "windows/unit2.h"
+#include "windows/unit6.h"
 
 #include <QDateTime>
 #include <QMessageBox>
@@ -67,12 +68,30 @@ TMatchKeeper::TMatchKeeper(TForm1& main, const std::string& path,
     connect(&Main, &TForm1::TurnChanged, this, Handler(this, &TMatchKeeper::TurnChanged));
     connect(&Main, &TForm1::MatchEnded, this, Handler(this, &TMatchKeeper::MatchEnded));
     connect(Main.MenuItem10, &QAction::triggered, this, Handler(this, &TMatchKeeper::TakeBack));
+    connect(Main.MenuItem11, &QAction::triggered, this,
+            Handler(this, &TMatchKeeper::ShowStatistics));
+    Main.MenuItem11->setEnabled(true);
     // The menu item follows the match; opening the menu asks it again.
     connect(Main.MenuItem1, &QMenu::aboutToShow, this, &TMatchKeeper::UpdateMenu);
     UpdateMenu();
 }
 
-TMatchKeeper::~TMatchKeeper() = default;
+TMatchKeeper::~TMatchKeeper() {
+    Main.MenuItem11->setEnabled(false);
+}
+
+void TMatchKeeper::ShowStatistics() {
+    if (!StatisticsWindow) {
+        StatisticsWindow = std::make_unique<TForm6>(*Recorder);
+        connect(StatisticsWindow.get(), &TForm6::ReplayRequested, this,
+                &TMatchKeeper::ReplayRequested);
+    }
+    // Everything queued is written before it is read.
+    StatisticsWindow->Refresh();
+    StatisticsWindow->show();
+    StatisticsWindow->raise();
+    StatisticsWindow->activateWindow();
+}
 
 QString TMatchKeeper::Notice() const {
     const std::string aside = Recorder->KeptAside();

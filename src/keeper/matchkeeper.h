@@ -15,6 +15,7 @@
 #include <vector>
 
 class TForm1;
+class TForm6;
 class TMatchRecorder;
 
 // Follows the main window's games through its signals and keeps each match
@@ -82,6 +83,15 @@ public:
     // The moves of the current match so far.
     const std::vector<TMoveRow>& Moves() const { return Kept; }
 
+    // "Štatistiky": the statistics window, made when first opened, read
+    // anew each time it opens.
+    void ShowStatistics();
+    TForm6* Statistics() const { return StatisticsWindow.get(); }
+
+signals:
+    // The statistics window's choice of a match to see again.
+    void ReplayRequested(qint64 matchId);
+
 private:
     void GameReplaced();
     void MoveBegun(const TTah& move);
@@ -103,8 +113,9 @@ private:
     std::vector<TMoveRow> Kept;                    // its moves
     std::optional<TTah> Underway;                  // the move under way, since it began
     std::vector<std::pair<int, int>> UnderwayRuns; // its runs: points and chain depth
-    int AimSaved = 14;      // the aim the database holds for the current match
-    bool Resuming = false;  // the new game being made is a resumed match
-    bool Recording = false; // the current game has a match row, and is on
-    bool Won = false;       // the current game's match was won
+    int AimSaved = 14;                        // the aim the database holds for the current match
+    bool Resuming = false;                    // the new game being made is a resumed match
+    bool Recording = false;                   // the current game has a match row, and is on
+    bool Won = false;                         // the current game's match was won
+    std::unique_ptr<TForm6> StatisticsWindow; // after the recorder it reads through
 };

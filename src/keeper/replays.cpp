@@ -49,6 +49,9 @@ TReplays::TReplays(TForm1& main, TForm3& history, TMatchKeeper* keeper)
     if (Keeper) {
         connect(&History, &TForm3::Shown, this, Handler(this, &TReplays::HistoryShown));
         connect(&History, &TForm3::RowOpened, this, Handler(this, &TReplays::OpenHistoryRow));
+        // The statistics window's matches too.
+        connect(Keeper, &TMatchKeeper::ReplayRequested, this,
+                [this](qint64 id) { Application->Guard([&] { OpenMatch(id); }); });
     }
 }
 

@@ -20,7 +20,8 @@ class TReplayWindow;
 
 // Opens replays and saves matches for the main window: "Otvoriť zápas..."
 // and a file on the command line replay a match file, the history window's
-// rows that the database knows replay their matches, and "Uložiť zápas..."
+// rows that the database knows and the statistics window's matches replay
+// their matches, and "Uložiť zápas..."
 // writes the main window's match, in progress or finished, to a file. One
 // replay window at a time; opening another replaces it. Errors throw, to be
 // shown in the error box.

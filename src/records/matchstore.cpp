@@ -171,6 +171,14 @@ std::optional<TMatchOutcome> OutcomeOf(const std::string& text) {
 //
 // The indexes serve the statistics of a pair, of a player, and the start's
 // look for a match whose line may be missing from the history.
+//
+// match_summaries: one row an ended match (won or abandoned), written as it
+// ends, for the statistics: its count of moves, its best move's points, its
+// longest chain (the deepest run's depth) and its moves' time in all.
+//
+// The moves are keyed by their match and number alone (no rowid), and a
+// move's random state is kept without the match's seed where it has it: a
+// move row is a third smaller (see StoredState).
 constexpr const char* SchemaStatements[] = {
     "CREATE TABLE matches (\n"
     "    id INTEGER PRIMARY KEY,\n"
@@ -194,6 +202,35 @@ constexpr const char* SchemaStatements[] = {
     "    total1 INTEGER,\n"
     "    total2 INTEGER\n"
     ") STRICT",
+    "CREATE INDEX matches_by_pair ON matches (name1, name2, started_at)",
+    "CREATE INDEX matches_by_second ON matches (name2, started_at)",
+    "CREATE INDEX matches_unrecorded ON matches (id) WHERE outcome = 'won' AND recorded = 0",
+    "CREATE TABLE moves (\n"
+    "    match_id INTEGER NOT NULL REFERENCES matches (id),\n"
+    "    number INTEGER NOT NULL CHECK (number >= 1),\n"
+    "    player_one INTEGER NOT NULL CHECK (player_one IN (0, 1)),\n"
+    "    slot INTEGER NOT NULL CHECK (slot BETWEEN 0 AND 14),\n"
+    "    stone INTEGER NOT NULL CHECK (stone BETWEEN 0 AND 6),\n"
+    "    points INTEGER NOT NULL CHECK (points >= 0),\n"
+    "    runs TEXT NOT NULL,\n"
+    "    milliseconds INTEGER NOT NULL,\n"
+    "    next_stone INTEGER NOT NULL CHECK (next_stone BETWEEN 0 AND 6),\n"
+    "    random_state TEXT NOT NULL,\n"
+    "    PRIMARY KEY (match_id, number)\n"
+    ") STRICT, WITHOUT ROWID",
+    "CREATE TABLE match_summaries (\n"
+    "    match_id INTEGER PRIMARY KEY REFERENCES matches (id),\n"
+    "    moves INTEGER NOT NULL,\n"
+    "    best_move INTEGER NOT NULL,\n"
+    "    longest_chain INTEGER NOT NULL,\n"
+    "    milliseconds INTEGER NOT NULL\n"
+    ") STRICT",
+};
+
+// The schema of version 1, which opening brings to the current one: the
+// moves with a rowid and the random state whole, no summaries.
+constexpr const char* SchemaStatementsV1[] = {
+    SchemaStatements[0],
     "CREATE TABLE moves (\n"
     "    match_id INTEGER NOT NULL REFERENCES matches (id),\n"
     "    number INTEGER NOT NULL CHECK (number >= 1),\n"
@@ -207,10 +244,60 @@ constexpr const char* SchemaStatements[] = {
     "    random_state TEXT NOT NULL,\n"
     "    PRIMARY KEY (match_id, number)\n"
     ") STRICT",
-    "CREATE INDEX matches_by_pair ON matches (name1, name2, started_at)",
-    "CREATE INDEX matches_by_second ON matches (name2, started_at)",
-    "CREATE INDEX matches_unrecorded ON matches (id) WHERE outcome = 'won' AND recorded = 0",
+    SchemaStatements[1],
+    SchemaStatements[2],
+    SchemaStatements[3],
 };
+
+// The seed of a generator's state "<seed> <count>"; empty for a text of
+// another form.
+std::string SeedOf(const std::string& state) {
+    const std::size_t space = state.find(' ');
+    return space == std::string::npos || space == 0 ? std::string() : state.substr(0, space);
+}
+
+bool AllDigits(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// A move's random state as a move row keeps it: the count alone where the
+// state has the match's seed; a state of digits alone, which would read as
+// such a count, with a space before it; any other as it is.
+std::string StoredState(const std::string& matchState, const std::string& state) {
+    const std::string seed = SeedOf(matchState);
+    if (!seed.empty() && state.size() > seed.size() + 1 &&
+        state.compare(0, seed.size(), seed) == 0 && state[seed.size()] == ' ' &&
+        AllDigits(state.substr(seed.size() + 1)))
+        return state.substr(seed.size() + 1);
+    if (AllDigits(state))
+        return ' ' + state;
+    return state;
+}
+
+// The state a move row's text keeps, whole again.
+std::string WholeState(const std::string& matchState, const std::string& stored) {
+    if (AllDigits(stored)) {
+        const std::string seed = SeedOf(matchState);
+        return seed.empty() ? stored : seed + ' ' + stored;
+    }
+    if (!stored.empty() && stored[0] == ' ' && AllDigits(stored.substr(1)))
+        return stored.substr(1);
+    return stored;
+}
+
+// The depth of a move's deepest run, from its runs "20x1 80x2"; 0 for none.
+int ChainOf(const std::string& runs) {
+    int deepest = 0;
+    std::size_t at = 0;
+    while ((at = runs.find('x', at)) != std::string::npos) {
+        int depth = 0;
+        std::size_t digit = ++at;
+        while (digit < runs.size() && runs[digit] >= '0' && runs[digit] <= '9' && depth < 1'000'000)
+            depth = depth * 10 + (runs[digit++] - '0');
+        deepest = std::max(deepest, depth);
+    }
+    return deepest;
+}
 
 // One prepared statement, finalized with its scope.
 class TStatement {
@@ -239,6 +326,8 @@ public:
         sqlite3_bind_null(Stmt, index);
         return *this;
     }
+    // Ready to run again with new values.
+    void Reset() { sqlite3_reset(Stmt); }
     // SQLITE_ROW, SQLITE_DONE or an error.
     int Step() { return Code != SQLITE_OK ? Code : sqlite3_step(Stmt); }
     std::int64_t Int(int column) const { return sqlite3_column_int64(Stmt, column); }
@@ -367,6 +456,8 @@ struct TMatchStore::TImpl {
     void OpenConnection();
     void CheckFiles(bool create);
     void Check();
+    void Migrate();
+    void Summarize(std::int64_t match);
     void CheckMatch(std::int64_t id, bool rules);
     void CheckMoves(const TStoredMatch& match);
     void Reopen(const EBadDatabase& bad);
@@ -537,12 +628,15 @@ void TMatchStore::TImpl::Check() {
     if (version < 1)
         Bad(TStoreProblem::BadRows, "the database has no version");
 
-    // The schema must be ours to the letter, the autoindex of the moves'
-    // key included.
+    // The schema must be ours to the letter: version 1's with the autoindex
+    // of its moves' key, which opening then brings to the current one.
+    const bool first = version == 1;
     {
         std::vector<std::string> expected;
-        for (const char* statement : SchemaStatements)
-            expected.emplace_back(statement);
+        if (first)
+            expected.assign(std::begin(SchemaStatementsV1), std::end(SchemaStatementsV1));
+        else
+            expected.assign(std::begin(SchemaStatements), std::end(SchemaStatements));
         TStatement schema(Db, "SELECT type, name, sql FROM sqlite_schema ORDER BY rowid");
         std::size_t index = 0;
         bool autoindex = false;
@@ -550,8 +644,8 @@ void TMatchStore::TImpl::Check() {
         while ((code = schema.Step()) == SQLITE_ROW) {
             const std::string type = schema.Text(0);
             const std::string name = schema.Text(1);
-            if (type == "index" && name == "sqlite_autoindex_moves_1" && schema.IsNull(2) &&
-                !autoindex) {
+            if (first && type == "index" && name == "sqlite_autoindex_moves_1" &&
+                schema.IsNull(2) && !autoindex) {
                 autoindex = true;
                 continue;
             }
@@ -562,9 +656,11 @@ void TMatchStore::TImpl::Check() {
         }
         if (code != SQLITE_DONE)
             OpeningFailed(code, "reading its schema");
-        if (index != expected.size() || !autoindex)
+        if (index != expected.size() || autoindex != first)
             Bad(TStoreProblem::BadRows, "the schema lacks some of the game's tables");
     }
+    if (first)
+        Migrate();
 
     // The most recent match, which a start resumes when it is unfinished,
     // and the finished ones whose line the start may write.
@@ -580,6 +676,73 @@ void TMatchStore::TImpl::Check() {
     if (code != SQLITE_DONE)
         OpeningFailed(code, "reading the finished matches");
     Opening("COMMIT", "ending the look");
+}
+
+// Brings a database of version 1 to the current schema, in the transaction
+// of the look: its moves copied into the table keyed by match and number,
+// their states kept without their match's seed, and every ended match
+// summed up.
+void TMatchStore::TImpl::Migrate() {
+    Opening("ALTER TABLE moves RENAME TO moves_v1", "setting the old moves aside");
+    Opening(SchemaStatements[4], "making the moves' new table");
+    {
+        TStatement rows(Db, "SELECT v.match_id, v.number, v.player_one, v.slot, v.stone, "
+                            "v.points, v.runs, v.milliseconds, v.next_stone, v.random_state, "
+                            "m.random_state FROM moves_v1 AS v JOIN matches AS m "
+                            "ON m.id = v.match_id ORDER BY v.match_id, v.number");
+        TStatement insert(Db, "INSERT INTO moves VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        int code;
+        while ((code = rows.Step()) == SQLITE_ROW) {
+            for (int column = 0; column < 9; ++column)
+                if (column == 6)
+                    insert.Bind(column + 1, rows.Text(column));
+                else
+                    insert.Bind(column + 1, rows.Int(column));
+            insert.Bind(10, StoredState(rows.Text(10), rows.Text(9)));
+            if (const int inserted = insert.Step(); inserted != SQLITE_DONE)
+                OpeningFailed(inserted, "copying the moves");
+            insert.Reset();
+        }
+        if (code != SQLITE_DONE)
+            OpeningFailed(code, "reading the old moves");
+    }
+    Opening("DROP TABLE moves_v1", "removing the old moves");
+    Opening(SchemaStatements[5], "making the summaries");
+    std::vector<std::int64_t> ended;
+    {
+        TStatement rows(Db, "SELECT id FROM matches WHERE outcome != 'unfinished'");
+        int code;
+        while ((code = rows.Step()) == SQLITE_ROW)
+            ended.push_back(rows.Int(0));
+        if (code != SQLITE_DONE)
+            OpeningFailed(code, "finding the ended matches");
+    }
+    for (const std::int64_t id : ended)
+        Summarize(id);
+    Opening(("PRAGMA user_version = " + std::to_string(SchemaVersion)).c_str(),
+            "marking the new version");
+}
+
+// Writes the match's summary as its moves make it.
+void TMatchStore::TImpl::Summarize(std::int64_t match) {
+    TStatement moves(Db, "SELECT points, runs, milliseconds FROM moves WHERE match_id = ?");
+    moves.Bind(1, match);
+    TMatchSummary summary;
+    int code;
+    while ((code = moves.Step()) == SQLITE_ROW) {
+        ++summary.Moves;
+        summary.BestMove = std::max(summary.BestMove, static_cast<int>(moves.Int(0)));
+        summary.LongestChain = std::max(summary.LongestChain, ChainOf(moves.Text(1)));
+        summary.Milliseconds += std::max<std::int64_t>(0, moves.Int(2));
+    }
+    if (code != SQLITE_DONE)
+        Fail(DiskReadError, "summing up a match", code);
+    TStatement insert(Db, "INSERT OR REPLACE INTO match_summaries (match_id, moves, best_move, "
+                          "longest_chain, milliseconds) VALUES (?, ?, ?, ?, ?)");
+    insert.Bind(1, match).Bind(2, summary.Moves).Bind(3, summary.BestMove);
+    insert.Bind(4, summary.LongestChain).Bind(5, summary.Milliseconds);
+    if (const int inserted = insert.Step(); inserted != SQLITE_DONE)
+        Fail(DiskWriteError, "summing up a match", inserted);
 }
 
 // Checks a match's rows against their bounds and, where `rules` and the
@@ -715,7 +878,10 @@ std::optional<TStoredMatch> TMatchStore::TImpl::Read(std::int64_t id, bool bound
         move.Runs = text(moves, 5, MaxRunsBytes, "a move's runs");
         move.Milliseconds = moves.Int(6);
         move.NextStone = number(moves, 7, 0, 6, "a move's next stone");
-        move.RandomState = text(moves, 8, MaxRandomStateBytes, "a move's random state");
+        move.RandomState = WholeState(start.RandomState, moves.Text(8));
+        if (move.RandomState.size() > MaxRandomStateBytes)
+            wrong("a move's random state is " + std::to_string(move.RandomState.size()) +
+                  " bytes long, more than " + std::to_string(MaxRandomStateBytes));
         match.Moves.push_back(std::move(move));
     }
     if (step != SQLITE_DONE)
@@ -888,6 +1054,10 @@ void TMatchStore::TImpl::InsertMove(std::int64_t match, const TMoveRow& move) {
     Within(move.Runs.size() <= MaxRunsBytes, Path, which + " with runs too long");
     Within(move.RandomState.size() <= MaxRandomStateBytes, Path,
            which + " with a random state too long");
+    TStatement seed(Db, "SELECT random_state FROM matches WHERE id = ?");
+    seed.Bind(1, match);
+    if (const int code = seed.Step(); code != SQLITE_ROW)
+        Fail(DiskReadError, "reading the match's random state", code);
     TStatement insert(Db, "INSERT INTO moves (match_id, number, player_one, slot, stone, points, "
                           "runs, milliseconds, next_stone, random_state) "
                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -900,7 +1070,7 @@ void TMatchStore::TImpl::InsertMove(std::int64_t match, const TMoveRow& move) {
         .Bind(7, move.Runs)
         .Bind(8, move.Milliseconds)
         .Bind(9, move.NextStone)
-        .Bind(10, move.RandomState);
+        .Bind(10, StoredState(seed.Text(0), move.RandomState));
     if (const int code = insert.Step(); code != SQLITE_DONE)
         Fail(DiskWriteError, "adding " + which, code);
 }
@@ -916,6 +1086,7 @@ void TMatchStore::TImpl::Close(std::int64_t match, TMatchOutcome outcome) {
     update.Bind(1, std::string(OutcomeText(outcome))).Bind(2, Now()).Bind(3, match);
     if (const int code = update.Step(); code != SQLITE_DONE)
         Fail(DiskWriteError, "ending a match", code);
+    Summarize(match);
 }
 
 TMatchStore::TMatchStore(const std::string& path) : Impl(std::make_unique<TImpl>(path)) {
@@ -1137,5 +1308,72 @@ std::int64_t TMatchStore::Current() {
         if (const int code = row.Step(); code != SQLITE_ROW)
             Impl->Fail(DiskReadError, "finding the most recent match", code);
         return row.Int(0);
+    });
+}
+
+std::vector<TMatchSummary> TMatchStore::Summaries() {
+    return Impl->Transaction("reading the statistics", [&] {
+        const std::string& path = Impl->Path;
+        std::vector<TMatchSummary> summaries;
+        TStatement rows(Impl->Db,
+                        "SELECT m.id, m.name1, m.name2, m.computer_level, m.outcome, m.total1, "
+                        "m.total2, m.started_at, m.finished_at, s.moves, s.best_move, "
+                        "s.longest_chain, s.milliseconds FROM matches AS m "
+                        "LEFT JOIN match_summaries AS s ON s.match_id = m.id ORDER BY m.id DESC");
+        const auto wrong = [&](std::int64_t id, const std::string& what) {
+            throw EInOutError(DiskReadError, "Disk read error: match " + std::to_string(id) +
+                                                 " in " + Quoted(path) + ": " + what);
+        };
+        std::vector<std::size_t> unsummed;
+        int code;
+        while ((code = rows.Step()) == SQLITE_ROW) {
+            TMatchSummary summary;
+            summary.Id = rows.Int(0);
+            summary.Name1 = rows.Text(1);
+            summary.Name2 = rows.Text(2);
+            if (summary.Name1.size() > MaxNameBytes || summary.Name2.size() > MaxNameBytes)
+                wrong(summary.Id,
+                      "a name is longer than " + std::to_string(MaxNameBytes) + " bytes");
+            summary.ComputerLevel = rows.IsNull(3) ? -1 : static_cast<int>(rows.Int(3));
+            const std::optional<TMatchOutcome> outcome = OutcomeOf(rows.Text(4));
+            if (!outcome)
+                wrong(summary.Id, "the outcome is none the game knows");
+            summary.Outcome = *outcome;
+            summary.Total1 = static_cast<int>(rows.Int(5));
+            summary.Total2 = static_cast<int>(rows.Int(6));
+            summary.StartedAt = rows.Int(7);
+            summary.FinishedAt = rows.Int(8);
+            if (rows.IsNull(9) || summary.Outcome == TMatchOutcome::Unfinished) {
+                unsummed.push_back(summaries.size());
+            } else {
+                summary.Moves = static_cast<int>(rows.Int(9));
+                summary.BestMove = static_cast<int>(rows.Int(10));
+                summary.LongestChain = static_cast<int>(rows.Int(11));
+                summary.Milliseconds = rows.Int(12);
+            }
+            summaries.push_back(std::move(summary));
+        }
+        if (code != SQLITE_DONE)
+            Impl->Fail(DiskReadError, "reading the statistics", code);
+        // The match in progress, and any other without a summary, summed up
+        // from its moves as they stand.
+        for (const std::size_t index : unsummed) {
+            TMatchSummary& summary = summaries[index];
+            TStatement moves(Impl->Db, "SELECT player_one, points, runs, milliseconds FROM moves "
+                                       "WHERE match_id = ?");
+            moves.Bind(1, summary.Id);
+            summary.Total1 = summary.Total2 = 0;
+            while ((code = moves.Step()) == SQLITE_ROW) {
+                const int points = static_cast<int>(moves.Int(1));
+                (moves.Int(0) != 0 ? summary.Total1 : summary.Total2) += points;
+                ++summary.Moves;
+                summary.BestMove = std::max(summary.BestMove, points);
+                summary.LongestChain = std::max(summary.LongestChain, ChainOf(moves.Text(2)));
+                summary.Milliseconds += std::max<std::int64_t>(0, moves.Int(3));
+            }
+            if (code != SQLITE_DONE)
+                Impl->Fail(DiskReadError, "reading the statistics", code);
+        }
+        return summaries;
     });
 }

@@ -85,6 +85,23 @@ struct TStoredMatch {
     int Total2 = 0;
 };
 
+// A match as the statistics count it.
+struct TMatchSummary {
+    std::int64_t Id = 0;
+    std::string Name1;
+    std::string Name2;
+    int ComputerLevel = -1; // as in TMatchStart
+    TMatchOutcome Outcome = TMatchOutcome::Unfinished;
+    int Total1 = 0; // the totals, so far while it is unfinished
+    int Total2 = 0;
+    std::int64_t StartedAt = 0;  // milliseconds since the epoch
+    std::int64_t FinishedAt = 0; // once won or abandoned
+    int Moves = 0;
+    int BestMove = 0;              // the most points a move earned
+    int LongestChain = 0;          // the deepest run's chain depth
+    std::int64_t Milliseconds = 0; // the moves' time in all
+};
+
 // The database of the matches. Every call runs one transaction, committed
 // before it returns; a failure throws EInOutError naming the database and
 // what failed. Not thread-safe: one thread uses it (TMatchRecorder's).
@@ -108,10 +125,11 @@ public:
     static constexpr int BusyMilliseconds = 1500;
     // The schema's version (PRAGMA user_version) and the file's mark
     // (PRAGMA application_id, "Trvl").
-    static constexpr int SchemaVersion = 1;
+    static constexpr int SchemaVersion = 2;
     static constexpr std::int32_t ApplicationId = 0x5472766c;
 
-    // Opens the database at `path`, making it if there is none. A file that
+    // Opens the database at `path`, making it if there is none; a database
+    // of an older version is brought to this one, its matches kept. A file that
     // cannot be used (not a database, truncated, of a newer version, locked
     // by another program, or holding rows that break the rules or their
     // bounds) is kept aside under "<path>.<YYYYMMDD-HHMMSS>.bad" (never
@@ -171,6 +189,8 @@ public:
     // for: for each line, the most recent match with that line not given to
     // a line before it, or 0 where none is.
     std::vector<std::int64_t> MatchesOfHistory(const std::vector<std::string>& lines);
+    // Every match summed up for the statistics, the most recent first.
+    std::vector<TMatchSummary> Summaries();
 
     struct TImpl;
 

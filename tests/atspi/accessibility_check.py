@@ -16,7 +16,9 @@ and follows the events: the stone's name tells the new slot, the cells that
 change tell their new names, and the status tells the points the move
 earned and the new totals, which the points' names then show. It plays
 until a move has scored (every move before one does leaves the board full,
-so which slots make a run can be worked out from the names alone).
+so which slots make a run can be worked out from the names alone), and then
+reads the statistics window's tables: the match in progress as its pair's
+row and as the pair's one match.
 
 Usage: accessibility_check.py <build dir> <cmake>
 Runs under xvfb-run and tests/session-bus.sh, on a session bus of its own.
@@ -173,6 +175,34 @@ def points_of(app):
     return totals
 
 
+def read_table(table):
+    """A table's rows, each its cells' names."""
+    columns = Atspi.Table.get_n_columns(table)
+    return [[Atspi.Table.get_accessible_at(table, row, column).get_name()
+             for column in range(columns)] for row in range(Atspi.Table.get_n_rows(table))]
+
+
+def check_statistics(app, events, totals, moves):
+    """The statistics window's tables: the match in progress as its pair's row and as
+    the pair's one match."""
+    reader.press(app, "Štatistiky")
+    pairs = events.wait("the statistics window", 10, lambda seen: [
+        t for t in reader.find_all(app, "table", "Dvojice") if showing(t)])[0]
+    rows = events.wait("the pairs' rows", 10, lambda seen: read_table(pairs) or None)
+    expected = ["Hráč1", "Hráč2", "1", "0", "0", "1", str(totals["Hráč1"]), str(totals["Hráč2"])]
+    if len(rows) != 1 or rows[0][:len(expected)] != expected:
+        raise Failure(f"the pairs' table reads {rows}, not a row beginning {expected}")
+    headers = [Atspi.Table.get_column_description(pairs, column) for column in range(3)]
+    if headers != ["Hráč", "Súper", "Zápasy"]:
+        raise Failure(f"the pairs' table's columns are {headers}")
+    say(f"the statistics are a table of the pairs: {rows[0]}")
+    listed = read_table(reader.find(app, "table", "Zápasy vybranej dvojice"))
+    if len(listed) != 1 or listed[0][1] != "Prebieha" or listed[0][3] != str(moves):
+        raise Failure(f"the pair's matches read {listed}, not the match in progress of {moves} "
+                      "moves")
+    say(f"the chosen pair's matches are a table: {listed[0]}")
+
+
 def check(build_dir, cmake, scratch):
     home = os.path.join(scratch, "home")
     os.makedirs(home)
@@ -294,6 +324,7 @@ def play(game, events):
             runs = [int(run.split()[0]) for run in re.findall(RUN, earned)]
             if totals[mover] != sum(runs):
                 raise Failure(f"move {move}: {mover}'s runs {runs} do not make {totals}")
+            check_statistics(app, events, totals, move)
             return
         on_move = match[7]
         board = read_board(table)
