@@ -15,6 +15,7 @@
 #include "records/replay.h"
 #include "rules/screenlayout.h"
 #include "windows/replaywindow.h"
+#include "windows/unit6.h"
 
 #include <QFile>
 #include <QListWidget>
@@ -373,7 +374,8 @@ private slots:
     }
 
     // The history window's rows that the database knows open their replays,
-    // on Enter at the row Up and Down chose, or on a double click.
+    // on Enter at the row Up and Down chose, or on a double click; so do the
+    // statistics window's matches.
     void historyRowsOpenTheirReplays() {
         TReplayGame game(15);
         game.PlayToTheEnd(71, 200);
@@ -410,6 +412,13 @@ private slots:
                           QPoint(50, HistoryFirstRowY + HistoryRowHeight / 2));
         QVERIFY(!Form3->isVisible());
         Look(*game.Replays->Window(), "history");
+
+        // A match the statistics window lists opens its replay too.
+        game.Keeper->ShowStatistics();
+        QVERIFY(game.Keeper->Statistics());
+        emit game.Keeper->Statistics()->ReplayRequested(ids[2]);
+        QCOMPARE(game.Replays->Window()->Match().Id, ids[2]);
+        QVERIFY(game.Replays->Window()->isVisible());
     }
 
 private:
