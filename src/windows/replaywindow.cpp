@@ -289,7 +289,9 @@ void TReplayWindow::Told() {
     const int before = MoveList->currentRow();
     MoveList->setCurrentRow(Shown);
     QListWidgetItem* current = MoveList->item(Shown);
-    if (!MoveList->viewport()->rect().contains(MoveList->visualItemRect(current)))
+    // Its items are wider than the list, which scrolls across them too.
+    const QRect row = MoveList->visualItemRect(current);
+    if (row.top() < 0 || row.bottom() > MoveList->viewport()->height())
         MoveList->scrollToItem(current, Shown > before ? QAbstractItemView::PositionAtTop
                                                        : QAbstractItemView::PositionAtBottom);
     const int made = static_cast<int>(Replayed_.Moves.size());
