@@ -79,7 +79,10 @@ int main(int argc, char** argv) {
     // running game's window to the front.
     TSingleInstance instance;
     if (instance.AnotherRuns()) {
-        instance.AskToShow();
+        if (parsed.Options.MatchFile)
+            instance.AskToOpen(*parsed.Options.MatchFile);
+        else
+            instance.AskToShow();
         return 0;
     }
     // The icon is the window manager's, not part of the window's picture: it
@@ -150,6 +153,11 @@ int main(int argc, char** argv) {
         Form1->show();
         Form1->raise();
         Form1->activateWindow();
+    };
+    // A match file opened while the game runs comes here.
+    instance.OpenAsked = [&replays](const std::string& path) {
+        Application->Guard(
+            [&] { replays.OpenFile(QFile::decodeName(QByteArray::fromStdString(path))); });
     };
     const TEndSignals endSignals([] { Form1->close(); });
     return application.Run();
