@@ -183,7 +183,10 @@ private slots:
         QTRY_VERIFY(window->Status().startsWith("Ťah 1 z "));
         const TReplayMove& first = replay.Moves.front();
         const QString status = window->Status();
-        QVERIFY2(status.startsWith(QString("Ťah 1 z %1: 1. ").arg(moves)), qPrintable(status));
+        QVERIFY2(
+            status.startsWith(
+                QString("Ťah 1 z %1: %2: ").arg(moves).arg(first.PlayerOne ? "Hráč1" : "Hráč2")),
+            qPrintable(status));
         QVERIFY2(status.contains(TForm4::SlotName(first.Slot)), qPrintable(status));
         QVERIFY2(status.contains(TForm4::StoneName(first.Stone)), qPrintable(status));
         QCOMPARE(window->MoveLabel->text(), status);

@@ -1133,10 +1133,6 @@ Move it elsewhere and start the game again.</translation>
         <translation>%1 points (%2)</translation>
     </message>
     <message>
-        <source>%1. %2: %3, %4, %5.</source>
-        <translation>%1. %2: %3, %4, %5.</translation>
-    </message>
-    <message>
         <source>Začiatočná plocha má políčko, aké hra nepozná; záznam sa nedá prehrať.</source>
         <translation>The initial board has a cell the game does not know; the record cannot be replayed.</translation>
     </message>
@@ -1187,6 +1183,14 @@ Move it elsewhere and start the game again.</translation>
     <message>
         <source>Záznam uvádza nedohraný zápas, no podľa pravidiel skončil ťahom %1.</source>
         <translation>The record says the match is unfinished, but by the rules it ended with move %1.</translation>
+    </message>
+    <message>
+        <source>%1: %2, %3, %4.</source>
+        <translation>%1: %2, %3, %4.</translation>
+    </message>
+    <message>
+        <source>%1. %2</source>
+        <translation>%1. %2</translation>
     </message>
 </context>
 <context>

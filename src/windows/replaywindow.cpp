@@ -306,8 +306,9 @@ void TReplayWindow::Told() {
         const TReplayMove& move = Replayed_.Moves[static_cast<std::size_t>(Shown - 1)];
         // One pass, so that a name holding "%4" stays as it is.
         text = tr("Ťah %1 z %2: %3 Body %4: %5, %6: %7.")
-                   .arg(QString::number(Shown), QString::number(made), MoveText(move), Name(true),
-                        QString::number(move.Total1), Name(false), QString::number(move.Total2));
+                   .arg(QString::number(Shown), QString::number(made), MoveText(move, false),
+                        Name(true), QString::number(move.Total1), Name(false),
+                        QString::number(move.Total2));
         for (const TDisagreement& disagreement : Replayed_.At(move.Number))
             text += QLatin1Char(' ') + DisagreementText(disagreement);
     }
@@ -339,7 +340,7 @@ void TReplayWindow::Speed(int index) {
     Ticker->SetInterval(static_cast<int>(400 / Pace));
 }
 
-QString TReplayWindow::MoveText(const TReplayMove& move) const {
+QString TReplayWindow::MoveText(const TReplayMove& move, bool numbered) const {
     QString points;
     if (move.Played.Runs.empty()) {
         points = tr("bez bodov");
@@ -349,9 +350,10 @@ QString TReplayWindow::MoveText(const TReplayMove& move) const {
             runs << TScoreFeedback::Text(run.Points, run.Depth);
         points = tr("%1 bodov (%2)").arg(move.Played.Points).arg(runs.join(QStringLiteral(", ")));
     }
-    return tr("%1. %2: %3, %4, %5.")
-        .arg(QString::number(move.Number), Name(move.PlayerOne), TForm4::SlotName(move.Slot),
-             TForm4::StoneName(move.Stone), points);
+    const QString text = tr("%1: %2, %3, %4.")
+                             .arg(Name(move.PlayerOne), TForm4::SlotName(move.Slot),
+                                  TForm4::StoneName(move.Stone), points);
+    return numbered ? tr("%1. %2").arg(move.Number).arg(text) : text;
 }
 
 QString TReplayWindow::DisagreementText(const TDisagreement& d) const {

@@ -66,8 +66,9 @@ public:
     // rules and its record agrees with them.
     bool CanContinue() const;
 
-    // A move's line: "3. Hráč1: zhora do stĺpca 2, guľa, 80 bodov (+20, +60 ×2)".
-    QString MoveText(const TReplayMove& move) const;
+    // A move's line: "3. Hráč1: zhora do stĺpca 2, guľa, 80 bodov (+20, +60 ×2).",
+    // without "3. " where not `numbered`.
+    QString MoveText(const TReplayMove& move, bool numbered = true) const;
     // A disagreement in words, for the player.
     QString DisagreementText(const TDisagreement& disagreement) const;
     // What the screen reader was last told.
