@@ -334,6 +334,13 @@ private slots:
         QCOMPARE(BoardText(window->Replayed().BoardAfter(static_cast<int>(stored.Moves.size()))),
                  BoardText(THraTestAccess::Board(*HRA1)));
 
+        // A new game not yet begun saves the match won before it.
+        const QByteArray saved = Dir->Read("zapas.tarvelo");
+        Form1->MenuItem3Click();
+        QVERIFY(QFile::remove(path));
+        Form1->MenuItem13->trigger();
+        QCOMPARE(Dir->Read("zapas.tarvelo"), saved);
+
         Dir->Write("zapas.tarvelo", "Tarvelo match 1\nboard 12\n");
         const int boxes = Boxes->Count();
         Form1->MenuItem12->trigger();

@@ -142,6 +142,8 @@ void TMatchKeeper::RecordCurrentGame() {
     if (!HRA1)
         return;
     const TStav state = HRA1->STAV();
+    if (Won)
+        LastWon = CurrentMatch();
     Start = {};
     Start.Name1 = HRA1->MENO(true).toStdString();
     Start.Name2 = HRA1->MENO(false).toStdString();
@@ -298,6 +300,9 @@ std::int64_t TMatchKeeper::CurrentMatchId() {
 }
 
 TStoredMatch TMatchKeeper::CurrentMatch() const {
+    // A new game with no move yet: the match won before it.
+    if (Kept.empty() && !Won && LastWon)
+        return *LastWon;
     TStoredMatch match;
     match.Start = Start;
     match.Moves = Kept;

@@ -74,7 +74,8 @@ public:
     std::vector<std::int64_t> MatchesOfHistory(const std::vector<std::string>& lines);
     // The id of the database's most recent match, 0 for none.
     std::int64_t CurrentMatchId();
-    // The main window's match as it stands: in progress, or finished.
+    // The main window's match as it stands: in progress, or finished; before
+    // the first move of a new game, the match won before it, if any.
     TStoredMatch CurrentMatch() const;
     // A match from elsewhere (a file) goes on here as a new match of this
     // database: its moves are kept as this match's own, then as Resume.
@@ -117,5 +118,6 @@ private:
     bool Resuming = false;                    // the new game being made is a resumed match
     bool Recording = false;                   // the current game has a match row, and is on
     bool Won = false;                         // the current game's match was won
+    std::optional<TStoredMatch> LastWon;      // the match won before the current game
     std::unique_ptr<TForm6> StatisticsWindow; // after the recorder it reads through
 };
