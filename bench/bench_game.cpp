@@ -19,6 +19,13 @@
 //   - The end of a match, over histories of 1 KiB, 1 MiB, 16 MiB and 64 MiB,
 //     with the keeper of the matches as the program has it: the game
 //     thread's stretch from the last pause to the winner's box.
+//   - A step of a replay: a replay window of a match of the rules', one
+//     move on or back as Right and Left make it (the board drawn, the totals
+//     and panels set), its repaint and the round trip, alternating with the
+//     frames of play after the same stand-in for a pause; its median is held
+//     against the median of a move's last frame in play, which shows the same:
+//     the board after the runs and the turn changed. The move's texts, which
+//     wait until the steps rest, are timed apart.
 //   - The board drawing alone (the whole board, and a move's step of nine
 //     cells) and aiming over every pointer position, with
 //     Google Benchmark (its usual options apply to these and to the ends).
@@ -34,9 +41,11 @@
 #include "common/chainmove.h"
 #include "common/xserver.h"
 #include "keeper/matchkeeper.h"
+#include "records/replay.h"
 #include "testsupport.h"
 #include "toolkit/tform.h"
 #include "toolkit/tlabel.h"
+#include "windows/replaywindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,6 +87,11 @@ constexpr int WindowHeight = 479;
 constexpr int PointerPositions = WindowWidth * WindowHeight;
 
 constexpr double FrameBudgetRatio = 1.5;
+// A replay's step against the frame of play that shows the same (a move's
+// last, with the turn change): no dearer.
+constexpr double ReplayStepBudgetRatio = 1.0;
+// The moves of the match the replay steps through.
+constexpr int ReplayMoves = 60;
 // The median stretch against the floor of a frame: Qt repainting the cells
 // that changed.
 constexpr double StepMedianBudgetRatio = 0.75;
@@ -208,8 +222,8 @@ void Settle(int milliseconds) {
 // ---------------------------------------------------------------- frames
 
 struct TFrameResults {
-    std::vector<double> Game, Floor, Whole;
-    double GameServerNs = 0, FloorServerNs = 0, WholeServerNs = 0;
+    std::vector<double> Game, Floor, Whole, Turn;
+    double GameServerNs = 0, FloorServerNs = 0, WholeServerNs = 0, TurnServerNs = 0;
 };
 
 // The cells in which two boards differ.
@@ -275,6 +289,15 @@ TFrameResults MeasureFrames(int frames, pid_t server) {
             shown = 1 - shown;
         }
         timed(results.Floor, results.FloorServerNs, false, [&] { board->repaint(changedCells); });
+        // The last frame of a move: the board after its runs and the turn
+        // changed (the panels, the arrow and the next stone), painted as the
+        // event loop paints it. No lead ends the match here.
+        THraTestAccess::SetPoints(game, 0, 0);
+        timed(results.Turn, results.TurnServerNs, true, [&] {
+            game.VYKRESLIPOLE();
+            game.NOVYTAH();
+            QCoreApplication::sendPostedEvents(Form1, QEvent::UpdateRequest);
+        });
     }
     return results;
 }
@@ -284,6 +307,8 @@ void Append(TFrameResults& all, const TFrameResults& more) {
     all.Game.insert(all.Game.end(), more.Game.begin(), more.Game.end());
     all.Floor.insert(all.Floor.end(), more.Floor.begin(), more.Floor.end());
     all.Whole.insert(all.Whole.end(), more.Whole.begin(), more.Whole.end());
+    all.Turn.insert(all.Turn.end(), more.Turn.begin(), more.Turn.end());
+    all.TurnServerNs += more.TurnServerNs;
     all.GameServerNs += more.GameServerNs;
     all.FloorServerNs += more.FloorServerNs;
     all.WholeServerNs += more.WholeServerNs;
@@ -569,6 +594,68 @@ void BM_MatchEnd(benchmark::State& state) {
     state.SetLabel("history " + SizeText(bytes));
 }
 
+// --------------------------------------------------------------- replays
+
+// A match of the rules from the board of the game on the main window: each
+// move at a slot of a fixed sequence, with the stone the sequence gives it.
+TStoredMatch RulesMatch() {
+    TStoredMatch match;
+    match.Start.Name1 = "Hráč1";
+    match.Start.Name2 = "Hráč2";
+    match.Start.WinningDifference = 1'000'000;
+    match.Start.Board = THraTestAccess::Board(Game());
+    TPole board = match.Start.Board;
+    for (int k = 0; k < ReplayMoves; ++k) {
+        TMoveRow row;
+        row.Number = k + 1;
+        row.PlayerOne = k % 2 == 0;
+        row.Slot = (k * 7) % 15;
+        row.Stone = k == 0 ? 0 : match.Moves.back().NextStone;
+        const TPlayedMove played = ::PlayMove(board, row.Slot, row.Stone);
+        row.Points = played.Points;
+        row.Runs = played.RunsText();
+        row.NextStone = (k * 5 + 3) % 7;
+        match.Moves.push_back(row);
+    }
+    return match;
+}
+
+struct TReplayResults {
+    std::vector<double> Steps;
+    std::vector<double> Texts; // the move's texts told and painted, once the steps rest
+    double ServerNs = 0;
+    double ModelNs = 0; // the whole match played by the rules once
+};
+
+// Steps through the replay, on to the end and back, after the stand-in for
+// a pause each, as the frames of play are measured.
+void MeasureReplaySteps(TReplayWindow& window, int steps, pid_t server, TReplayResults& into) {
+    static int direction = 1;
+    for (int k = 0; k < steps; ++k) {
+        if (window.Position() + direction < 0 || window.Position() + direction > ReplayMoves)
+            direction = -direction;
+        WaitForWindowSystem(&window);
+        std::this_thread::sleep_for(PauseStandIn);
+        const double serverBefore = ProcessCpuNs(server);
+        const Clock::time_point start = Clock::now();
+        if (direction > 0)
+            window.StepForward();
+        else
+            window.StepBack();
+        QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
+        RoundTrip();
+        into.Steps.push_back(Nanoseconds(Clock::now() - start));
+        into.ServerNs += ProcessCpuNs(server) - serverBefore;
+        // The texts where the steps rest, apart: a held key does not wait
+        // for them.
+        const Clock::time_point texts = Clock::now();
+        window.ShowTexts();
+        QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
+        RoundTrip();
+        into.Texts.push_back(Nanoseconds(Clock::now() - texts));
+    }
+}
+
 // ------------------------------------------------------ micro benchmarks
 
 double DrawingNs = std::numeric_limits<double>::quiet_NaN();
@@ -788,14 +875,27 @@ int main(int argc, char** argv) {
     // held against see the machine in the same state.
     TFrameResults frame;
     TMoveResults move;
+    TReplayResults replay;
+    const TStoredMatch replayed = RulesMatch();
+    {
+        const Clock::time_point start = Clock::now();
+        benchmark::DoNotOptimize(Replay(replayed));
+        replay.ModelNs = Nanoseconds(Clock::now() - start);
+    }
+    TReplayWindow replayWindow(replayed, "bench", Form1->Platform);
+    replayWindow.show();
+    Settle(200);
     for (int round = 0; round < moves && move.Ok; ++round) {
-        Append(frame,
-               MeasureFrames(frames * (round + 1) / moves - frames * round / moves, server->Pid()));
+        const int share = frames * (round + 1) / moves - frames * round / moves;
+        Append(frame, MeasureFrames(share, server->Pid()));
+        MeasureReplaySteps(replayWindow, share, server->Pid(), replay);
         Append(move, MeasureMoves(1, server->Pid(), stretches));
     }
+    replayWindow.close();
     frame.GameServerNs /= static_cast<double>(frame.Game.size());
     frame.FloorServerNs /= static_cast<double>(frame.Floor.size());
     frame.WholeServerNs /= static_cast<double>(frame.Whole.size());
+    frame.TurnServerNs /= static_cast<double>(frame.Turn.size());
     if (!move.Ok) {
         std::fprintf(stderr, "tarvelo_bench: %s\n", move.Problem.c_str());
         DestroyWindows();
@@ -817,6 +917,7 @@ int main(int argc, char** argv) {
     const TSpread game = Spread(frame.Game);
     const TSpread floor = Spread(frame.Floor);
     const TSpread whole = Spread(frame.Whole);
+    const TSpread turn = Spread(frame.Turn);
     const TSpread steps = Spread(move.WallNs);
     const TSpread stepsCpu = Spread(move.CpuNs);
     const TSpread moveCpu = Spread(move.MoveCpuNs);
@@ -824,6 +925,9 @@ int main(int argc, char** argv) {
 
     const double frameRatio = game.Median / floor.Median;
     const bool framePass = frameRatio <= FrameBudgetRatio;
+    const TSpread replaySteps = Spread(replay.Steps);
+    const double replayRatio = replaySteps.Median / turn.Median;
+    const bool replayPass = replayRatio <= ReplayStepBudgetRatio;
     const double stepRatio = steps.Median / floor.Median;
     const bool stepMedianPass = stepRatio <= StepMedianBudgetRatio;
     const bool stepWorstPass = stepsCpu.Max <= StepWorstBudgetNs;
@@ -837,8 +941,23 @@ int main(int argc, char** argv) {
                 SpreadText(floor).c_str(), Us(frame.FloorServerNs).c_str());
     std::printf("  %-44s %s, X server %s\n", "drawing and a repaint of the whole window",
                 SpreadText(whole).c_str(), Us(frame.WholeServerNs).c_str());
+    std::printf("  %-44s %s, X server %s\n", "a move's last frame: board and turn change",
+                SpreadText(turn).c_str(), Us(frame.TurnServerNs).c_str());
     std::printf("  %-44s %.2fx (whole window %.2fx)   budget <= %.1fx  %s\n", "game / floor",
                 frameRatio, whole.Median / floor.Median, FrameBudgetRatio, Verdict(framePass));
+
+    std::printf("\nA step of a replay of %d moves, %zu steps, alternating with the frames\n",
+                ReplayMoves, replaySteps.Count);
+    std::printf("  %-44s %s, X server %s\n", "step: board, totals, repaint, round trip",
+                SpreadText(replaySteps).c_str(),
+                Us(replay.ServerNs / static_cast<double>(replaySteps.Count)).c_str());
+    std::printf("  %-44s %s\n", "its texts told and painted, once steps rest",
+                SpreadText(Spread(replay.Texts)).c_str());
+    std::printf("  %-44s %.2fx (a step's frame of play %.2fx)   budget <= %.1fx  %s\n",
+                "step / the last frame of a move in play", replayRatio,
+                replaySteps.Median / game.Median, ReplayStepBudgetRatio, Verdict(replayPass));
+    std::printf("  %-44s %s\n", "the whole match replayed by the rules",
+                Us(replay.ModelNs).c_str());
 
     std::printf("\nA whole move with %d runs through the event loop, %zu moves\n", ChainRuns,
                 moveCpu.Count);
@@ -883,7 +1002,7 @@ int main(int argc, char** argv) {
                 "aiming over 640 x 479 positions", AimingNs / PointerPositions,
                 SlotLookupNs / PointerPositions);
 
-    const bool pass = framePass && stepMedianPass && stepWorstPass && matchEndPass;
+    const bool pass = framePass && stepMedianPass && stepWorstPass && matchEndPass && replayPass;
     std::printf("\nBudgets: %s\n", pass ? "all kept" : "BROKEN");
     std::fflush(stdout);
     DestroyWindows();

@@ -64,8 +64,9 @@ add_library(tarvelo_windows STATIC
     src/windows/unit3.cpp src/windows/unit3.ui
     src/windows/unit4.cpp src/windows/unit4.ui
     src/windows/unit5.cpp src/windows/unit5.ui
+    src/windows/replaywindow.cpp src/windows/replaywindow.ui
     src/windows/unit6.cpp src/windows/unit6.ui)
-# The statistics window reads the match database.
+# The statistics and replay windows read the match database.
 target_link_libraries(tarvelo_windows PUBLIC tarvelo_engine tarvelo_choice tarvelo_records
                       PRIVATE tarvelo_warnings)
 # The about box shows the version.
@@ -111,7 +112,7 @@ target_link_libraries(tarvelo_computer PUBLIC tarvelo_windows tarvelo_choice
 
 # Every match kept in the match database: saved at every move, resumed,
 # taken back.
-add_library(tarvelo_keeper STATIC src/keeper/matchkeeper.cpp)
+add_library(tarvelo_keeper STATIC src/keeper/matchkeeper.cpp src/keeper/replays.cpp)
 target_link_libraries(tarvelo_keeper PUBLIC tarvelo_windows tarvelo_records PRIVATE tarvelo_warnings)
 
 # The program: its command line, one game at a time, and its entry, which

@@ -341,6 +341,8 @@ void TestAccessibility::menuItemsPressedAsClicked_data() {
     QTest::newRow("Nová hra") << "Nová hra" << false << false;
     QTest::newRow("Nová hra, paused by P") << "Nová hra" << true << false;
     QTest::newRow("História zápasov") << "História zápasov" << false << false;
+    QTest::newRow("Otvoriť zápas...") << "Otvoriť zápas..." << false << false;
+    QTest::newRow("Uložiť zápas..., menu open") << "Uložiť zápas..." << false << true;
     QTest::newRow("Nastavenia, menu open") << "Nastavenia" << false << true;
     QTest::newRow("Pravidlá hry") << "Pravidlá hry" << false << false;
     QTest::newRow("O hre") << "O hre" << false << false;

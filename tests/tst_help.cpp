@@ -62,10 +62,11 @@ private slots:
         QCOMPARE(top[1]->menu(), Form1->MenuItem6);
         QCOMPARE(Form1->MenuItem1->title(), QString("&Hra"));
         QCOMPARE(Form1->MenuItem6->title(), QString("P&omoc"));
-        QCOMPARE(
-            Captions(Form1->MenuItem1->actions()),
-            (QStringList{"Pokračovať", "Nová hra [Ctrl+N]", "Vrátiť ťah [Ctrl+Z]",
-                         "História zápasov", "Štatistiky", "Nastavenia", "--", "Koniec [Ctrl+Q]"}));
+        QCOMPARE(Captions(Form1->MenuItem1->actions()),
+                 (QStringList{"Pokračovať", "Nová hra [Ctrl+N]", "Vrátiť ťah [Ctrl+Z]",
+                              "História zápasov", "Štatistiky", "Nastavenia",
+                              "Otvoriť zápas... [Ctrl+O]", "Uložiť zápas... [Ctrl+S]", "--",
+                              "Koniec [Ctrl+Q]"}));
         QCOMPARE(Captions(Form1->MenuItem6->actions()),
                  (QStringList{"Pravidlá hry [F1]", "O hre"}));
         // Each item of a menu has its own mnemonic, and none is P, whose

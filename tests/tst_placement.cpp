@@ -1,6 +1,7 @@
 #include "keeper/matchkeeper.h"
 #include "testsupport.h"
 #include "toolkit/tform.h"
+#include "windows/replaywindow.h"
 #include "windows/unit4.h"
 #include "windows/unit5.h"
 #include "windows/unit6.h"
@@ -28,9 +29,10 @@ struct TStoredPlace {
     const char* Name;
     QPoint At;
 };
-constexpr TStoredPlace Places[] = {{"main", {581, 249}},    {"settings", {662, 175}},
-                                   {"history", {722, 279}}, {"rules", {560, 150}},
-                                   {"about", {640, 300}},   {"statistics", {600, 200}}};
+constexpr TStoredPlace Places[] = {{"main", {581, 249}},      {"settings", {662, 175}},
+                                   {"history", {722, 279}},   {"rules", {560, 150}},
+                                   {"about", {640, 300}},     {"replay", {420, 200}},
+                                   {"statistics", {600, 200}}};
 
 QPoint StoredPlace(const QString& name) {
     for (const TStoredPlace& place : Places)
@@ -104,6 +106,15 @@ private slots:
         Form1->MenuItem8->trigger();
         CheckWindow("about", Form1->Form5.get());
         Form1->Form5->close();
+        // A replay, of the match on the board.
+        TStoredMatch match;
+        match.Start.Name1 = "Hráč1";
+        match.Start.Name2 = "Hráč2";
+        match.Start.Board = HRA1->PLOCHA();
+        TReplayWindow replay(match, "zapas.tarvelo", Form1->Platform);
+        replay.show();
+        CheckWindow("replay", &replay);
+        replay.close();
         {
             TMatchKeeper keeper(*Form1, MatchStoreFileName, [] { return -1; });
             keeper.RecordCurrentGame();
@@ -249,9 +260,9 @@ private slots:
         QTest::newRow("2880x1620 at 3") << one(2880, 1620) << "3" << 0 << QStringList();
         QTest::newRow("3840x2160 at 3") << one(3840, 2160) << "3" << 0 << QStringList();
         // 640x360 of the game's pixels: the main window (640x504 with its
-        // menu bar) and the settings are taller than that.
+        // menu bar), the settings and a replay are larger than that.
         QTest::newRow("1920x1080 at 3")
-            << one(1920, 1080) << "3" << 0 << QStringList{"main", "settings"};
+            << one(1920, 1080) << "3" << 0 << QStringList{"main", "settings", "replay"};
         // The main window moved to a second screen of another ratio: the
         // windows open on that one, counted from its corner.
         QTest::newRow("second screen at ratio 2")

@@ -387,8 +387,24 @@ Move it elsewhere and start the game again.</translation>
         <translation>Ctrl+Z</translation>
     </message>
     <message>
+        <source>Otvoriť &amp;zápas...</source>
+        <translation>&amp;Open match...</translation>
+    </message>
+    <message>
+        <source>Ctrl+O</source>
+        <translation>Ctrl+O</translation>
+    </message>
+    <message>
+        <source>&amp;Uložiť zápas...</source>
+        <translation>Sa&amp;ve match...</translation>
+    </message>
+    <message>
         <source>Šta&amp;tistiky</source>
         <translation>St&amp;atistics</translation>
+    </message>
+    <message>
+        <source>Ctrl+S</source>
+        <translation>Ctrl+S</translation>
     </message>
 </context>
 <context>
@@ -1016,6 +1032,192 @@ Move it elsewhere and start the game again.</translation>
     <message>
         <source>Invalid graphic in file %1: the file is incomplete</source>
         <translation>Invalid graphic in file %1: the file is incomplete</translation>
+    </message>
+</context>
+<context>
+    <name>TReplayWindow</name>
+    <message>
+        <source>Záznam zápasu</source>
+        <translation>Match replay</translation>
+    </message>
+    <message>
+        <source>Dohrať ako novú hru</source>
+        <translation>Play on as a new game</translation>
+    </message>
+    <message>
+        <source>Záznam zápasu: %1</source>
+        <translation>Match replay: %1</translation>
+    </message>
+    <message>
+        <source>Na začiatok (Home)</source>
+        <translation>To the start (Home)</translation>
+    </message>
+    <message>
+        <source>Ťah späť (šípka vľavo)</source>
+        <translation>One move back (Left arrow)</translation>
+    </message>
+    <message>
+        <source>Prehrať alebo zastaviť (medzerník)</source>
+        <translation>Play or pause (Space)</translation>
+    </message>
+    <message>
+        <source>Ťah vpred (šípka vpravo)</source>
+        <translation>One move on (Right arrow)</translation>
+    </message>
+    <message>
+        <source>Na koniec (End)</source>
+        <translation>To the end (End)</translation>
+    </message>
+    <message>
+        <source>rýchlosť %1×</source>
+        <translation>speed %1×</translation>
+    </message>
+    <message>
+        <source>Rýchlosť prehrávania (+ a −)</source>
+        <translation>Replay speed (+ and −)</translation>
+    </message>
+    <message>
+        <source>%1 – %2</source>
+        <translation>%1 – %2</translation>
+    </message>
+    <message>
+        <source>Rozdiel na výhru: %1</source>
+        <translation>Winning difference: %1</translation>
+    </message>
+    <message>
+        <source>%1 : %2</source>
+        <translation>%1 : %2</translation>
+    </message>
+    <message>
+        <source>Vyhral %1, %2</source>
+        <translation>%1 won, %2</translation>
+    </message>
+    <message>
+        <source>Nedohraný, prerušený novou hrou, %1</source>
+        <translation>Unfinished, ended by a new game, %1</translation>
+    </message>
+    <message>
+        <source>Nedohraný, %1</source>
+        <translation>Unfinished, %1</translation>
+    </message>
+    <message>
+        <source>… a ďalšie: %1</source>
+        <translation>… and %1 more</translation>
+    </message>
+    <message>
+        <source>Záznam súhlasí s pravidlami.</source>
+        <translation>The record agrees with the rules.</translation>
+    </message>
+    <message>
+        <source>Záznam nesúhlasí s pravidlami; ukazuje sa, čo dávajú pravidlá:</source>
+        <translation>The record disagrees with the rules; what the rules give is shown:</translation>
+    </message>
+    <message>
+        <source>Začiatok</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Zastavené. %1</source>
+        <translation>Paused. %1</translation>
+    </message>
+    <message>
+        <source>Začiatok zápasu. Na ťahu: %1.</source>
+        <translation>Start of the match. On move: %1.</translation>
+    </message>
+    <message>
+        <source>Ťah %1 z %2: %3 Body %4: %5, %6: %7.</source>
+        <translation>Move %1 of %2: %3 Points %4: %5, %6: %7.</translation>
+    </message>
+    <message>
+        <source>Vyhral %1.</source>
+        <translation>%1 won.</translation>
+    </message>
+    <message>
+        <source>bez bodov</source>
+        <translation>no points</translation>
+    </message>
+    <message>
+        <source>%1 bodov (%2)</source>
+        <translation>%1 points (%2)</translation>
+    </message>
+    <message>
+        <source>Začiatočná plocha má políčko, aké hra nepozná; záznam sa nedá prehrať.</source>
+        <translation>The initial board has a cell the game does not know; the record cannot be replayed.</translation>
+    </message>
+    <message>
+        <source>Začiatočná plocha obsahuje rad troch, ktorý by pravidlá odstránili.</source>
+        <translation>The initial board holds a run of three that the rules would have removed.</translation>
+    </message>
+    <message>
+        <source>Ťah %1 je v zázname očíslovaný %2.</source>
+        <translation>Move %1 is numbered %2 in the record.</translation>
+    </message>
+    <message>
+        <source>Ťah %1 je v zázname pripísaný hráčovi, ktorý nebol na ťahu.</source>
+        <translation>Move %1 is given in the record to the player who was not on move.</translation>
+    </message>
+    <message>
+        <source>Ťah %1 vkladá kameň na miesto %2, aké hra nemá; ďalej sa záznam nedá prehrať.</source>
+        <translation>Move %1 puts the stone in at slot %2, which the game does not have; the record cannot be replayed further.</translation>
+    </message>
+    <message>
+        <source>Ťah %1 vkladá kameň %2, aký hra nemá; ďalej sa záznam nedá prehrať.</source>
+        <translation>Move %1 puts in stone %2, which the game does not have; the record cannot be replayed further.</translation>
+    </message>
+    <message>
+        <source>Ťah %1 vkladá kameň %2, hoci na ťahu bol kameň %3.</source>
+        <translation>Move %1 puts in a %2, though the stone drawn was a %3.</translation>
+    </message>
+    <message>
+        <source>Ťah %1 má v zázname %2 bodov, podľa pravidiel %3.</source>
+        <translation>Move %1 has %2 points in the record, %3 by the rules.</translation>
+    </message>
+    <message>
+        <source>Ťah %1 má v zázname rady „%2“, podľa pravidiel „%3“.</source>
+        <translation>Move %1 has the runs “%2” in the record, “%3” by the rules.</translation>
+    </message>
+    <message>
+        <source>Ťah %1 nasleduje po konci zápasu, ktorý podľa pravidiel skončil ťahom %2.</source>
+        <translation>Move %1 comes after the end of the match, which by the rules ended with move %2.</translation>
+    </message>
+    <message>
+        <source>Záznam uvádza konečné skóre %1, podľa pravidiel je %2.</source>
+        <translation>The record gives the final score %1; by the rules it is %2.</translation>
+    </message>
+    <message>
+        <source>Záznam uvádza výhru, no podľa pravidiel nikto nevedie o %1 bodov (skóre %2).</source>
+        <translation>The record says the match was won, but by the rules no player leads by %1 points (score %2).</translation>
+    </message>
+    <message>
+        <source>Záznam uvádza nedohraný zápas, no podľa pravidiel skončil ťahom %1.</source>
+        <translation>The record says the match is unfinished, but by the rules it ended with move %1.</translation>
+    </message>
+    <message>
+        <source>%1: %2, %3, %4.</source>
+        <translation>%1: %2, %3, %4.</translation>
+    </message>
+    <message>
+        <source>%1. %2</source>
+        <translation>%1. %2</translation>
+    </message>
+</context>
+<context>
+    <name>TReplays</name>
+    <message>
+        <source>Zápasy Tarvelo (*%1);;Všetky súbory (*)</source>
+        <translation>Tarvelo matches (*%1);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Otvoriť zápas</source>
+        <translation>Open match</translation>
+    </message>
+    <message>
+        <source>Uložiť zápas</source>
+        <translation>Save match</translation>
+    </message>
+    <message>
+        <source>zápas %1</source>
+        <translation>match %1</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,7 @@
 #include "rules/screenlayout.h"
 #include "toolkit/textfile.h"
 #include "toolkit/timage.h"
+#include "windows/replaywindow.h"
 #include "windows/scorefeedback.h"
 #include "windows/unit1.h"
 #include "windows/unit2.h"
@@ -36,6 +37,13 @@ namespace {
 // The game on the main window, or none while a new one is being made.
 const THra* Game() {
     return HRA1.get();
+}
+
+// The game that draws on the board: a replay's own, or the main window's.
+const THra* GameOn(const QWidget* board) {
+    if (const auto* replay = qobject_cast<const TReplayWindow*>(board->window()))
+        return &replay->Game();
+    return Game();
 }
 
 void TellNameChanged(QAccessibleInterface* iface) {
@@ -163,10 +171,10 @@ public:
     QString text(QAccessible::Text t) const override {
         if (t != QAccessible::Name)
             return QString();
-        const THra* game = Game();
-        return TAccessibility::CellName(Row, Column, game ? game->PLOCHA()[Row][Column] : 7);
+        return TAccessibility::CellName(Row, Column, BoardAt(Row, Column));
     }
     QRect rect() const override;
+    int BoardAt(int row, int column) const;
     QAccessible::State state() const override;
 
 private:
@@ -197,6 +205,11 @@ public:
 
 TCellAccessible::TCellAccessible(TBoardAccessible* board, int row, int column)
     : TTableCellAccessible(board, row, column), Board(board) {}
+
+int TCellAccessible::BoardAt(int row, int column) const {
+    const THra* game = GameOn(Board->Board());
+    return game ? game->PLOCHA()[row][column] : EmptyCell;
+}
 
 QRect TCellAccessible::rect() const {
     const QWidget* board = Board->Board();
@@ -580,6 +593,14 @@ QAccessibleInterface* Factory(const QString& key, QObject* object) {
     if (widget && key == QLatin1String("TImage") &&
         widget->objectName() == QLatin1String("Image1") && qobject_cast<TForm3*>(widget->window()))
         return new THistoryAccessible(widget);
+    if (widget && qobject_cast<TReplayWindow*>(widget->window())) {
+        // A replay's board is read as the main window's, and its status too.
+        if (key == QLatin1String("TImage") && widget->objectName() == QLatin1String("Image1"))
+            return new TBoardAccessible(widget);
+        if (key == QLatin1String("QWidget") && widget->objectName() == QLatin1String("Announcer"))
+            return new QAccessibleWidget(widget, QAccessible::StatusBar);
+        return nullptr;
+    }
     if (!widget || !qobject_cast<TForm1*>(widget->window()))
         return nullptr;
     const QString name = widget->objectName();
@@ -610,11 +631,7 @@ QString TAccessibility::StoneName(int TYP) {
 }
 
 QString TAccessibility::SlotName(int POZ) {
-    if (IsTopSlot(POZ))
-        return tr("zhora do stĺpca %1").arg(FedColumn(POZ) + 1);
-    if (POZ < 5)
-        return tr("zľava do riadku %1").arg(FedRow(POZ) + 1);
-    return tr("sprava do riadku %1").arg(FedRow(POZ) + 1);
+    return TForm4::SlotName(POZ);
 }
 
 QString TAccessibility::CellName(int I, int J, int TYP) {

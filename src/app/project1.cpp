@@ -4,6 +4,7 @@
 #include "computer/computer.h"
 #include "engine/hraunit.h"
 #include "keeper/matchkeeper.h"
+#include "keeper/replays.h"
 #include "toolkit/language.h"
 #include "toolkit/picturesahead.h"
 #include "toolkit/tapplication.h"
@@ -12,6 +13,7 @@
 #include "windows/unit2.h"
 #include "windows/unit3.h"
 
+#include <QFile>
 #include <QIcon>
 
 #include <fontconfig/fontconfig.h>
@@ -77,7 +79,10 @@ int main(int argc, char** argv) {
     // running game's window to the front.
     TSingleInstance instance;
     if (instance.AnotherRuns()) {
-        instance.AskToShow();
+        if (parsed.Options.MatchFile)
+            instance.AskToOpen(*parsed.Options.MatchFile);
+        else
+            instance.AskToShow();
         return 0;
     }
     // The icon is the window manager's, not part of the window's picture: it
@@ -136,10 +141,23 @@ int main(int argc, char** argv) {
         QObject::connect(&application, &QGuiApplication::commitDataRequest,
                          [&keeper] { Application->Guard([&keeper] { keeper->Save(); }); });
     }
+    // Match files and the history's rows open their replays; FILE on the
+    // command line opens once the main window is on its screen.
+    TReplays replays(*Form1, *Form3, keeper.get());
+    if (parsed.Options.MatchFile)
+        application.AfterFirstFrame([&replays, path = *parsed.Options.MatchFile] {
+            Application->Guard(
+                [&] { replays.OpenFile(QFile::decodeName(QByteArray::fromStdString(path))); });
+        });
     instance.ShowAsked = [] {
         Form1->show();
         Form1->raise();
         Form1->activateWindow();
+    };
+    // A match file opened while the game runs comes here.
+    instance.OpenAsked = [&replays](const std::string& path) {
+        Application->Guard(
+            [&] { replays.OpenFile(QFile::decodeName(QByteArray::fromStdString(path))); });
     };
     const TEndSignals endSignals([] { Form1->close(); });
     return application.Run();

@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -89,16 +90,55 @@ TSingleInstance::~TSingleInstance() {
         ::close(LockFd);
 }
 
-void TSingleInstance::AskToShow() const {
+namespace {
+// What a later start sends: 's' to show the window, or 'o' and a path to
+// open a match file too, then it closes its end.
+void Send(const std::string& message) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return;
     const sockaddr_un address = SocketAddress();
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-        const char byte = 's';
-        [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
+        std::size_t sent = 0;
+        while (sent < message.size()) {
+            const ssize_t written = ::write(fd, message.data() + sent, message.size() - sent);
+            if (written <= 0)
+                break;
+            sent += static_cast<std::size_t>(written);
+        }
     }
     ::close(fd);
+}
+
+// The longest message: 'o' and a path of PATH_MAX bytes.
+constexpr std::size_t MaxMessageBytes = 1 + 4096;
+// How long the message may take to come once its sender has connected; it
+// sends it at once.
+constexpr int MessageMilliseconds = 500;
+
+// The message of a connection, read up to its end, the bound or the time.
+std::string Receive(int fd) {
+    std::string message;
+    char bytes[512];
+    while (message.size() < MaxMessageBytes) {
+        pollfd wait{fd, POLLIN, 0};
+        if (::poll(&wait, 1, MessageMilliseconds) <= 0)
+            break;
+        const ssize_t got = ::read(fd, bytes, sizeof bytes);
+        if (got <= 0)
+            break;
+        message.append(bytes, static_cast<std::size_t>(got));
+    }
+    return message.substr(0, MaxMessageBytes);
+}
+} // namespace
+
+void TSingleInstance::AskToShow() const {
+    Send("s");
+}
+
+void TSingleInstance::AskToOpen(const std::string& path) const {
+    Send("o" + path);
 }
 
 void TSingleInstance::Accept() {
@@ -106,9 +146,12 @@ void TSingleInstance::Accept() {
         const int fd = ::accept4(ServerFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             return;
+        const std::string message = Receive(fd);
         ::close(fd);
         if (ShowAsked)
             ShowAsked();
+        if (message.size() > 1 && message[0] == 'o' && OpenAsked)
+            OpenAsked(message.substr(1));
     }
 }
 

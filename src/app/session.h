@@ -5,13 +5,15 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class QSocketNotifier;
 
 // One game at a time in the working directory (the data folder): the first
 // holds the lock file ".tarvelo.instance" for as long as it runs and listens
 // on the socket ".tarvelo.socket" beside it; a later start finds the lock
-// held, asks the first to show its window and ends.
+// held, asks the first to show its window (and to open the match file it was
+// given) and ends.
 class TSingleInstance : public QObject {
     Q_OBJECT
 
@@ -25,9 +27,14 @@ public:
     bool AnotherRuns() const { return Another; }
     // Asks the other game to show its window (when AnotherRuns).
     void AskToShow() const;
+    // Asks the other game to show its window and open the match file at the
+    // absolute `path` (when AnotherRuns).
+    void AskToOpen(const std::string& path) const;
 
-    // Called when a later start asks this game to show its window.
+    // Called when a later start asks this game to show its window, and then,
+    // with its path, to open a match file.
     std::function<void()> ShowAsked;
+    std::function<void(const std::string& path)> OpenAsked;
 
 private:
     void Accept();

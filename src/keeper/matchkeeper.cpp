@@ -2,6 +2,7 @@
 
 #include "history/history.h"
 #include "records/matchrecorder.h"
+#include "records/replay.h"
 #include "toolkit/fileio.h"
 #include "toolkit/folderlock.h"
 #include "toolkit/random.h"
@@ -58,12 +59,10 @@ void FinishMatch(TMatchStore& store, const std::string& fileName, const TMoveRow
 }
 
 TPlayed Play(TPole& board, int slot, int stone) {
-    TPlayed played;
-    InsertStone(board, slot, stone);
-    played.Points = ResolveRuns(board, 0, [&](const TRun& run, int depth) {
-        const int type = RemoveRun(board, run);
-        played.Runs.emplace_back(RunPoints(RunLength(run), type, depth), depth);
-    });
+    const TPlayedMove move = PlayMove(board, slot, stone);
+    TPlayed played{move.Points, {}};
+    for (const TPlayedMove::TScoredRun& run : move.Runs)
+        played.Runs.emplace_back(run.Points, run.Depth);
     return played;
 }
 
@@ -192,6 +191,8 @@ void TMatchKeeper::RecordCurrentGame() {
     if (!HRA1)
         return;
     const TStav state = HRA1->STAV();
+    if (Won)
+        LastWon = CurrentMatch();
     Start = {};
     Start.Name1 = HRA1->MENO(true).toStdString();
     Start.Name2 = HRA1->MENO(false).toStdString();
@@ -207,6 +208,7 @@ void TMatchKeeper::RecordCurrentGame() {
     Underway.reset();
     UnderwayRuns.clear();
     Recording = true;
+    Won = false;
     AimSaved = 14;
     Recorder->Post([start = Start](TMatchStore& store) { store.BeginMatch(start); });
     UpdateMenu();
@@ -239,6 +241,7 @@ void TMatchKeeper::Resume(const TStoredMatch& match) {
     Start = start;
     Kept = match.Moves;
     Recording = true;
+    Won = false;
     TObnova state = StateAfter(static_cast<int>(Kept.size()));
     state.POZ = match.AimedSlot >= 0 && match.AimedSlot <= 14 ? match.AimedSlot : 14;
     AimSaved = match.AimedSlot;
@@ -315,11 +318,57 @@ void TMatchKeeper::MatchEnded(const TKoniec& result) {
     Kept.push_back(row);
     Underway.reset();
     Recording = false;
+    Won = true;
     // The end goes to the database with the line, once the game gives it to
     // the history (Add), right after.
     Ending = TEnding{row, HistoryLine(result.MENO1.toStdString(), result.BODY1.toStdString(),
                                       result.BODY2.toStdString(), result.MENO2.toStdString())};
     UpdateMenu();
+}
+
+std::optional<TStoredMatch> TMatchKeeper::Match(std::int64_t id) {
+    return Recorder->Read<std::optional<TStoredMatch>>(
+        [id](TMatchStore& store) { return store.Match(id); });
+}
+
+std::vector<std::int64_t> TMatchKeeper::MatchesOfHistory(const std::vector<std::string>& lines) {
+    return Recorder->Read<std::vector<std::int64_t>>(
+        [lines](TMatchStore& store) { return store.MatchesOfHistory(lines); });
+}
+
+std::int64_t TMatchKeeper::CurrentMatchId() {
+    return Recorder->Read<std::int64_t>([](TMatchStore& store) { return store.Current(); });
+}
+
+TStoredMatch TMatchKeeper::CurrentMatch() const {
+    // A new game with no move yet: the match won before it.
+    if (Kept.empty() && !Won && LastWon)
+        return *LastWon;
+    TStoredMatch match;
+    match.Start = Start;
+    match.Moves = Kept;
+    match.Outcome = Won ? TMatchOutcome::Won : TMatchOutcome::Unfinished;
+    const TObnova state = StateAfter(static_cast<int>(Kept.size()));
+    if (Won) {
+        match.Total1 = state.BODY1;
+        match.Total2 = state.BODY2;
+    }
+    match.AimedSlot = HRA1 && !Won ? HRA1->POZKAMENA() : 14;
+    return match;
+}
+
+void TMatchKeeper::Continue(const TStoredMatch& match) {
+    TStoredMatch here = match;
+    // A new match at home, against the opponent at home.
+    here.Start.StartedAt = QDateTime::currentMSecsSinceEpoch();
+    here.Start.ComputerLevel = ComputerLevel ? ComputerLevel() : -1;
+    Resume(here);
+    Recorder->Post([here](TMatchStore& store) {
+        const std::int64_t id = store.BeginMatch(here.Start);
+        for (const TMoveRow& move : here.Moves)
+            store.AddMove(id, move);
+    });
+    Recorder->Flush();
 }
 
 int TMatchKeeper::MovesToTakeBack() const {

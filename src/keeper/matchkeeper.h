@@ -70,6 +70,20 @@ public:
     // The session may end: the aim saved and everything written.
     void Save();
 
+    // Any match of the database by its id, as stored.
+    std::optional<TStoredMatch> Match(std::int64_t id);
+    // The matches of the history's lines, newest first (0 where the
+    // database knows none); see TMatchStore::MatchesOfHistory.
+    std::vector<std::int64_t> MatchesOfHistory(const std::vector<std::string>& lines);
+    // The id of the database's most recent match, 0 for none.
+    std::int64_t CurrentMatchId();
+    // The main window's match as it stands: in progress, or finished; before
+    // the first move of a new game, the match won before it, if any.
+    TStoredMatch CurrentMatch() const;
+    // A match from elsewhere (a file) goes on here as a new match of this
+    // database: its moves are kept as this match's own, then as Resume.
+    void Continue(const TStoredMatch& match);
+
     // The moves of the current match so far.
     const std::vector<TMoveRow>& Moves() const { return Kept; }
 
@@ -118,5 +132,7 @@ private:
     int AimSaved = 14;                        // the aim the database holds for the current match
     bool Resuming = false;                    // the new game being made is a resumed match
     bool Recording = false;                   // the current game has a match row, and is on
+    bool Won = false;                         // the current game's match was won
+    std::optional<TStoredMatch> LastWon;      // the match won before the current game
     std::unique_ptr<TForm6> StatisticsWindow; // after the recorder it reads through
 };

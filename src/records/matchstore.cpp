@@ -1,5 +1,6 @@
 #include "records/matchstore.h"
 
+#include "records/replay.h"
 #include "toolkit/folderlock.h"
 #include "toolkit/pathwalk.h"
 #include "toolkit/sysutils.h"
@@ -128,16 +129,8 @@ struct EBadDatabase {
 
 // A move as the rules make it: its points and its runs, as TMoveRow::Runs.
 std::pair<int, std::string> Played(TPole& board, int slot, int stone) {
-    InsertStone(board, slot, stone);
-    std::string runs;
-    const int points = ResolveRuns(board, 0, [&](const TRun& run, int depth) {
-        const int type = RemoveRun(board, run);
-        if (!runs.empty())
-            runs += ' ';
-        runs +=
-            std::to_string(RunPoints(RunLength(run), type, depth)) + 'x' + std::to_string(depth);
-    });
-    return {points, runs};
+    const TPlayedMove played = PlayMove(board, slot, stone);
+    return {played.Points, played.RunsText()};
 }
 
 const char* OutcomeText(TMatchOutcome outcome) {
@@ -1293,6 +1286,28 @@ std::optional<TStoredMatch> TMatchStore::Unfinished() {
 
 std::optional<TStoredMatch> TMatchStore::Match(std::int64_t id) {
     return Impl->Transaction("reading a match", [&] { return Impl->Read(id, false); });
+}
+
+std::vector<std::int64_t> TMatchStore::MatchesOfHistory(const std::vector<std::string>& lines) {
+    return Impl->Transaction("finding the matches of the history", [&] {
+        std::vector<std::int64_t> ids;
+        for (const std::string& line : lines) {
+            // Equal lines are the matches of equal lines, newest first.
+            const auto taken = static_cast<std::int64_t>(std::count(
+                lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(ids.size()), line));
+            TStatement row(Impl->Db, "SELECT id FROM matches WHERE outcome = 'won' AND "
+                                     "history_line = ? ORDER BY id DESC LIMIT 1 OFFSET ?");
+            row.Bind(1, line).Bind(2, taken);
+            const int code = row.Step();
+            if (code == SQLITE_ROW)
+                ids.push_back(row.Int(0));
+            else if (code == SQLITE_DONE)
+                ids.push_back(0);
+            else
+                Impl->Fail(DiskReadError, "finding the matches of the history", code);
+        }
+        return ids;
+    });
 }
 
 std::int64_t TMatchStore::Current() {

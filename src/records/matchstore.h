@@ -188,6 +188,10 @@ public:
     std::optional<TStoredMatch> Match(std::int64_t id);
     // The most recent match's id, whatever its outcome; 0 when there is none.
     std::int64_t Current();
+    // The finished matches the history's lines (newest first) were written
+    // for: for each line, the most recent match with that line not given to
+    // a line before it, or 0 where none is.
+    std::vector<std::int64_t> MatchesOfHistory(const std::vector<std::string>& lines);
     // Every match summed up for the statistics, the most recent first.
     std::vector<TMatchSummary> Summaries();
 

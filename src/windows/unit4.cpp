@@ -105,6 +105,18 @@ void TForm4::Button1Click() {
     close();
 }
 
+QString TForm4::SlotName(int slot) {
+    // In the words of the screen reader, which named them first.
+    if (IsTopSlot(slot))
+        return QCoreApplication::translate("TAccessibility", "zhora do stĺpca %1")
+            .arg(FedColumn(slot) + 1);
+    if (slot < 5)
+        return QCoreApplication::translate("TAccessibility", "zľava do riadku %1")
+            .arg(FedRow(slot) + 1);
+    return QCoreApplication::translate("TAccessibility", "sprava do riadku %1")
+        .arg(FedRow(slot) + 1);
+}
+
 QString TForm4::StoneName(int type) {
     switch (type) {
     case 0:

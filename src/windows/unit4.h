@@ -25,4 +25,6 @@ public:
     static QString RulesHtml();
     // The stone type 0..6 by name, as the table names its pictures.
     static QString StoneName(int type);
+    // Where a stone from slot 0..14 enters: "zhora do stĺpca 4", ...
+    static QString SlotName(int slot);
 };
