@@ -30,6 +30,8 @@ enum TCall {
     Openat,
     Flock,
     Linkat,
+    Fdatasync,
+    Fcntl,
     CallCount
 };
 
