@@ -101,6 +101,10 @@ QString TMatchKeeper::Notice() const {
     return {};
 }
 
+QString TMatchKeeper::NotKeptNotice() {
+    return tr("Do priečinka s údajmi sa nedá zapisovať; zápasy sa neuchovávajú.");
+}
+
 std::optional<TStoredMatch> TMatchKeeper::Unfinished() {
     WritePendingLine();
     return Recorder->Read<std::optional<TStoredMatch>>(
