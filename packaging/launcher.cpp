@@ -236,6 +236,10 @@ void MakeHistory() {
     if (::lstat(Name, &status) == 0)
         return;
     const int file = ::open(Name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Another start preparing the folder at the same moment may have made
+    // it since.
+    if (file < 0 && errno == EEXIST)
+        return;
     if (file < 0)
         Unprepared(CannotMakeHistory, Join(Data, Name).Text, errno);
     ::close(file);
@@ -287,7 +291,10 @@ void LinkPictures() {
                  shown.Text);
         if (::unlink(entry) != 0 && errno != ENOENT)
             Unprepared(CannotRemoveOld, shown.Text, errno);
-        if (::symlink(target.Text, entry) != 0)
+        // Another start preparing the folder at the same moment may have
+        // linked it since.
+        if (::symlink(target.Text, entry) != 0 &&
+            !(errno == EEXIST && SameFile(entry, source.Text)))
             Unprepared(CannotLinkPicture, shown.Text, errno);
     }
 }

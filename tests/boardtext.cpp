@@ -35,3 +35,7 @@ TBoard WithColumn(int column, const std::string& cells) {
         board[i][column] = cells.at(i) == '.' ? EmptyCell : cells.at(i) - '0';
     return board;
 }
+
+QString BoardText(const TBoard& board) {
+    return QString::fromStdString(FormatBoard(board));
+}

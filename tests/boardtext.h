@@ -3,6 +3,8 @@
 
 #include "rules/rules.h"
 
+#include <QString>
+
 #include <string>
 
 using TBoard = TPole;
@@ -12,6 +14,7 @@ using TBoard = TPole;
 TBoard ParseBoard(const std::string& text);
 // The board in the "...../....." form, rows joined by '/'.
 std::string FormatBoard(const TBoard& board);
+QString BoardText(const TBoard& board);
 // A board whose column `column` reads `cells` from row 0 down ('.' for an
 // empty cell), the other columns holding stones that form no run.
 TBoard WithColumn(int column, const std::string& cells);

@@ -89,9 +89,9 @@ mode_t ModeArgument(int flags, va_list arguments) {
 
 const char* Name(int call) {
     static const char* const names[CallCount] = {
-        "open",  "read",      "pread",    "write",  "pwrite", "fsync",    "fstat",
-        "lstat", "stat",      "readlink", "fchown", "fchmod", "rename",   "unlink",
-        "close", "ftruncate", "openat",   "flock",  "linkat", "fdatasync"};
+        "open",  "read",      "pread",    "write",  "pwrite", "fsync",     "fstat",
+        "lstat", "stat",      "readlink", "fchown", "fchmod", "rename",    "unlink",
+        "close", "ftruncate", "openat",   "flock",  "linkat", "fdatasync", "fcntl"};
     return call >= 0 && call < CallCount ? names[call] : "none";
 }
 
@@ -308,6 +308,26 @@ int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) 
     Note(Linkat, fromDir, from, to, flags);
     TARVELO_PASS_ON(Linkat, "linkat", int(int, const char*, int, const char*, int), fromDir, from,
                     toDir, to, flags);
+}
+
+// Every command's argument, an int or a pointer, is passed on as the word it
+// travels in.
+int fcntl(int fd, int command, ...) {
+    va_list arguments;
+    va_start(arguments, command);
+    void* const argument = va_arg(arguments, void*);
+    va_end(arguments);
+    Note(Fcntl, fd);
+    TARVELO_PASS_ON(Fcntl, "fcntl", int(int, int, ...), fd, command, argument);
+}
+
+int fcntl64(int fd, int command, ...) {
+    va_list arguments;
+    va_start(arguments, command);
+    void* const argument = va_arg(arguments, void*);
+    va_end(arguments);
+    Note(Fcntl, fd);
+    TARVELO_PASS_ON(Fcntl, "fcntl64", int(int, int, ...), fd, command, argument);
 }
 
 } // extern "C"

@@ -31,6 +31,7 @@ enum TCall {
     Flock,
     Linkat,
     Fdatasync,
+    Fcntl,
     CallCount
 };
 

@@ -54,3 +54,11 @@ expect(${GAME} 0 "${usage}" "" --help)
 expect(${GAME} 0 "^Tarvelo [0-9]+\\.[0-9]+\\.[0-9]+\n$" "" --version)
 expect(${LAUNCHER} 2 "" "Unknown option 'no-such-option'.*${usage}" --no-such-option)
 expect(${LAUNCHER} 0 "${usage}" "" --help)
+
+# An option that ends the program before the game starts opens no match
+# database: the game opens it only once it is to show a match.
+foreach(folder IN ITEMS ${WORK} ${WORK}/data/tarvelo)
+    if(EXISTS ${folder}/Zapasy.sqlite)
+        message(SEND_ERROR "${folder}/Zapasy.sqlite was made by a start that showed no match")
+    endif()
+endforeach()

@@ -146,10 +146,6 @@ int TickUntilMoveEnds() {
     return ticks;
 }
 
-QString BoardText(const TBoard& board) {
-    return QString::fromStdString(FormatBoard(board));
-}
-
 QString Canonical(const QString& text) {
     return BoardText(ParseBoard(text.toStdString()));
 }

@@ -124,8 +124,7 @@ inline void ClickAt(int x, int y) {
 // Runs the move cycle's ticks until the move ends; returns the count.
 int TickUntilMoveEnds();
 
-// Boards as text in the "...../....." form of FormatBoard.
-QString BoardText(const TBoard& board);
+// A board's text as BoardText writes it.
 QString Canonical(const QString& text);
 // The stone type whose tile a picture shows, or '?' for none of them.
 QChar TileShown(const QImage& picture);

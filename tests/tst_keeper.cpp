@@ -4,6 +4,7 @@
 #include "toolkit/tlabel.h"
 
 #include <QMessageBox>
+#include <QSignalSpy>
 
 #include <memory>
 #include <random>
@@ -112,6 +113,43 @@ private slots:
                 QCOMPARE(Text(Seen()), Text(expected[played]));
             }
         }
+    }
+
+    // A match resumed comes back with its own clock and winning difference;
+    // one with the window's own is restored into the game the window made.
+    void resumedWithItsSettings_data() {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("difference");
+        QTest::addRow("the window's own") << 0 << 300;
+        QTest::addRow("a move clock") << 20 << 300;
+        QTest::addRow("another difference") << 0 << 500;
+    }
+    void resumedWithItsSettings() {
+        QFETCH(int, limit);
+        QFETCH(int, difference);
+        TGameDir dir;
+        TModalCatcher boxes;
+        TSeen after{};
+        {
+            TKeptGame game(41);
+            Form1->Timer2->Tag = limit;
+            Form1->ROZDIEL = difference;
+            Form1->Novahra();
+            PlayMove(4);
+            PlayMove(9);
+            after = Seen();
+        }
+        TForms forms(77);
+        const QSignalSpy replaced(Form1, &TForm1::GameReplaced);
+        TMatchKeeper keeper(*Form1, MatchStoreFileName, [] { return -1; });
+        const std::optional<TStoredMatch> saved = keeper.Unfinished();
+        QVERIFY(saved);
+        keeper.Resume(*saved);
+        QCOMPARE(replaced.count(), limit == 0 && difference == 300 ? 0 : 1);
+        QCOMPARE(HRA1->TAHLIMIT, limit);
+        QCOMPARE(HRA1->STAV().BODLIMIT, difference);
+        QCOMPARE(Text(Seen()), Text(after));
+        keeper.Close();
     }
 
     // A move under way when the window closes is completed by the rules.

@@ -983,6 +983,10 @@ Move it elsewhere and start the game again.</translation>
         <source>%1, súhlasíš s vrátením posledného ťahu?</source>
         <translation>%1, do you agree to take back the last move?</translation>
     </message>
+    <message>
+        <source>Do priečinka s údajmi sa nedá zapisovať; zápasy sa neuchovávajú.</source>
+        <translation>The data folder cannot be written to; matches are not kept.</translation>
+    </message>
 </context>
 <context>
     <name>TOptions</name>

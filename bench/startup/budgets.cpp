@@ -11,7 +11,9 @@
 //     what it shows once it has been still for a while (compared by a hash
 //     of all its pixels). The processor time of all the start's threads
 //     comes from wait4 when it is stopped a moment after that frame. The
-//     kinds of start alternate, medians are compared;
+//     installed launcher also starts with a match of 40 moves to resume in
+//     its data folder, shown paused. The kinds of start alternate, medians
+//     are compared;
 //   - peak memory (VmHWM) over a whole match, the winner's box on screen,
 //     played by the game with a match driver linked in (tarvelo_match),
 //     against the same-content window with an information box open;
@@ -33,6 +35,8 @@
 // when a measurement could not be made.
 #include "common/xserver.h"
 #include "framewatch.h"
+#include "matchrows.h"
+#include "records/matchstore.h"
 #include "xdisplay.h"
 
 #include <QApplication>
@@ -88,6 +92,8 @@ constexpr double IdleSeconds = 10;
 // A start is over once its window has not changed for this long.
 constexpr int StillMs = 300;
 constexpr int MemoryRuns = 11;
+// The moves of the match that a resuming start finds.
+constexpr int ResumedMoves = 40;
 constexpr int ClientHeight = 479;
 
 std::int64_t Now() {
@@ -323,15 +329,38 @@ struct TScaleSetup {
 struct TScaleResult {
     int Scale = 1;
     QSize GameSize;
-    std::vector<double> Ms[5], Cpu[5], Hwm[5];
+    std::vector<double> Ms[6], Cpu[6], Hwm[6];
     std::vector<double> MatchHwm, ReferenceHwm, MinimalHwm, MatchMoves;
     int Retried = 0; // starts made again, their final frame incomplete
     bool Pass = true;
 };
 
-enum Kind { Launcher, Binary, Reference, Minimal, Compared };
-const char* const KindNames[] = {"installed launcher", "installed binary", "same-content window",
-                                 "bare window", "compared binary"};
+enum Kind { Launcher, Binary, Reference, Minimal, Resumed, Compared };
+const char* const KindNames[] = {"installed launcher", "installed binary",   "same-content window",
+                                 "bare window",        "launcher, resuming", "compared binary"};
+
+// An unfinished match of two players with its moves, made by the rules, as
+// the only match of a new database in the data folder; with the settings a
+// new game has (no move clock, a difference of 300).
+void KeepMatchToResume(const fs::path& data) {
+    for (const char* suffix : {"", "-wal", "-shm"})
+        fs::remove(data / (std::string(MatchStoreFileName) + suffix));
+    TMatchStart start = NewStart(7);
+    start.Name1 = "Hráč1";
+    start.Name2 = "Hráč2";
+    start.MoveLimit = 0;
+    start.WinningDifference = 300;
+    const std::vector<TMoveRow> moves = Moves(start, ResumedMoves, 8);
+    int lead = 0;
+    for (const TMoveRow& move : moves)
+        lead += move.PlayerOne ? move.Points : -move.Points;
+    if (std::abs(lead) >= start.WinningDifference)
+        throw std::runtime_error("the match to resume would be over");
+    TMatchStore store((data / MatchStoreFileName).string());
+    const std::int64_t id = store.BeginMatch(start);
+    for (const TMoveRow& move : moves)
+        store.AddMove(id, move);
+}
 
 double Median(const std::vector<double>& values) {
     return Spread(values).Median;
@@ -351,6 +380,7 @@ void Run(int runs, const std::vector<int>& scales, bool checkBudgets, const std:
 
     const TTempDir prefix("prefix");
     const TTempDir dataHome("data");
+    const TTempDir resumeHome("resume");
     {
         const TEnvironment env(server.Display(), dataHome.Path());
         const TChild install = Spawn(
@@ -366,7 +396,7 @@ void Run(int runs, const std::vector<int>& scales, bool checkBudgets, const std:
     const fs::path gameData = dataHome.Path() / "tarvelo";
     // The reference finds the background drawn for its scale beside this.
     const std::string backgroundFile = std::string(TARVELO_ASSETS_DIR) + "/pozadie.png";
-    const int kinds = compared.empty() ? 4 : 5;
+    const int kinds = compared.empty() ? 5 : 6;
 
     const auto measure = [&](int scale) {
         TScaleSetup setup;
@@ -379,6 +409,17 @@ void Run(int runs, const std::vector<int>& scales, bool checkBudgets, const std:
         if (setup.Background.isNull())
             throw std::runtime_error("cannot read " + setup.BackgroundFile);
         const TEnvironment env(server.Display(), dataHome.Path(), scale);
+        const TEnvironment resumeEnv(server.Display(), resumeHome.Path(), scale);
+        // A resumed match is shown paused: its final frame shows the pause
+        // picture where the others show the background.
+        const QImage pause =
+            QImage(QString::fromStdString(
+                       std::string(TARVELO_ASSETS_DIR) +
+                       (scale == 1 ? "/pauza.bmp" : "/pauza@" + std::to_string(scale) + "x.png")))
+                .convertToFormat(QImage::Format_RGB32);
+        if (pause.isNull())
+            throw std::runtime_error("cannot read the pause picture at scale " +
+                                     std::to_string(scale));
         // What each final frame must show, to tell a complete frame from a
         // window that stopped half-way: the background where nothing lies
         // over it, down to the window's last row, and the game's menu bar
@@ -395,6 +436,14 @@ void Run(int runs, const std::vector<int>& scales, bool checkBudgets, const std:
             std::vector<TProbe> probes = backgroundProbes(size);
             probes.push_back({QPoint(size.width() - 3, (size.height() - ClientHeight * scale) / 2),
                               qRgb(0x10, 0x17, 0x2a)});
+            return probes;
+        };
+        const auto pausedProbes = [&](QSize size) {
+            std::vector<TProbe> probes = gameProbes(size);
+            const int top = size.height() - ClientHeight * scale;
+            for (TProbe& probe : probes)
+                if (probe.At.y() >= top)
+                    probe.Colour = pause.pixel(probe.At - QPoint(0, top));
             return probes;
         };
         const auto minimalProbes = [&](QSize size) {
@@ -418,6 +467,9 @@ void Run(int runs, const std::vector<int>& scales, bool checkBudgets, const std:
             std::function<std::vector<TProbe>(QSize)> probes = gameProbes;
             if (kind == Launcher) {
                 child = Spawn({launcher}, fs::current_path(), env);
+            } else if (kind == Resumed) {
+                child = Spawn({launcher}, fs::current_path(), resumeEnv);
+                probes = pausedProbes;
             } else if (kind == Binary) {
                 child = Spawn({binary}, gameData, env);
             } else if (kind == Compared) {
@@ -476,6 +528,16 @@ void Run(int runs, const std::vector<int>& scales, bool checkBudgets, const std:
         const TStart first = start(Launcher);
         result.GameSize = first.Geometry.size();
         save(Launcher, first);
+        // The resuming start's folder, made by the launcher, then given the
+        // match; each start, stopped, leaves it as it found it.
+        if (!fs::exists(resumeHome.Path() / "tarvelo" / MatchStoreFileName)) {
+            const TChild prepare = Spawn({launcher}, fs::current_path(), resumeEnv);
+            watch.Follow("Tarvelo", StillMs, prepare.StartedAt + 30'000'000'000);
+            Stop(prepare);
+            while (display.FindTopLevel("Tarvelo"))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            KeepMatchToResume(resumeHome.Path() / "tarvelo");
+        }
         for (int k = 1; k < kinds; ++k)
             save(static_cast<Kind>(k), start(static_cast<Kind>(k)));
         for (int run = 0; run < runs; ++run)
@@ -494,10 +556,14 @@ void Run(int runs, const std::vector<int>& scales, bool checkBudgets, const std:
         std::vector<TChild> matches, references, minimals;
         for (int run = 0; run < MemoryRuns; ++run) {
             folders.push_back(std::make_unique<TTempDir>("match"));
-            for (const fs::directory_entry& entry : fs::directory_iterator(gameData))
-                if (entry.path().filename() != "Historiazapasov.txt")
-                    fs::copy_file(fs::canonical(entry.path()),
-                                  folders.back()->Path() / entry.path().filename());
+            // The pictures; not the history, the match database, nor the
+            // instance's lock and the socket a stopped game leaves.
+            for (const fs::directory_entry& entry : fs::directory_iterator(gameData)) {
+                const std::string name = entry.path().filename().string();
+                if (name != "Historiazapasov.txt" && !name.starts_with(MatchStoreFileName) &&
+                    !name.starts_with(".tarvelo."))
+                    fs::copy_file(fs::canonical(entry.path()), folders.back()->Path() / name);
+            }
             std::ofstream(folders.back()->Path() / "Historiazapasov.txt").close();
             matches.push_back(Spawn({TARVELO_MATCH}, folders.back()->Path(), env, true));
             references.push_back(
@@ -578,10 +644,12 @@ void Run(int runs, const std::vector<int>& scales, bool checkBudgets, const std:
         const TSpread referenceMiB = Spread(result.ReferenceHwm);
         const TSpread minimalMiB = Spread(result.MinimalHwm);
         const double memoryRatio = matchMiB.Median / referenceMiB.Median;
+        const double resumeRatio = Median(ms[Resumed]) / Median(ms[Reference]);
         const bool startPass = startRatio <= budgets.Start;
+        const bool resumePass = resumeRatio <= budgets.Start;
         const bool cpuPass = cpuRatio <= budgets.Cpu;
         const bool memoryPass = memoryRatio <= budgets.Memory;
-        result.Pass = startPass && cpuPass && memoryPass;
+        result.Pass = startPass && resumePass && cpuPass && memoryPass;
         pass = pass && result.Pass;
 
         std::printf("\nScale %d (QT_SCALE_FACTOR=%d): window %dx%d device pixels\n", result.Scale,
@@ -604,6 +672,13 @@ void Run(int runs, const std::vector<int>& scales, bool checkBudgets, const std:
                     startRatio, budgets.Start, startPass ? "PASS" : "FAIL");
         std::printf("  %-36s %5.2fx   budget <= %.2fx  %s\n", "launcher / same-content, CPU",
                     cpuRatio, budgets.Cpu, cpuPass ? "PASS" : "FAIL");
+        std::printf("  %-36s %5.2fx   budget <= %.2fx  %s\n", "resuming / same-content, start-up",
+                    resumeRatio, budgets.Start, resumePass ? "PASS" : "FAIL");
+        std::printf("  %-36s %5.2fx\n", "resuming / same-content, CPU",
+                    Median(cpu[Resumed]) / Median(cpu[Reference]));
+        std::printf("  %-36s %5.2fx   CPU %.2fx\n", "resuming / launcher",
+                    Median(ms[Resumed]) / Median(ms[Launcher]),
+                    Median(cpu[Resumed]) / Median(cpu[Launcher]));
         std::printf("  %-36s %5.2fx   CPU %.2fx\n", "binary / same-content",
                     Median(ms[Binary]) / Median(ms[Reference]),
                     Median(cpu[Binary]) / Median(cpu[Reference]));

@@ -105,8 +105,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<TMatchKeeper> keeper;
     std::optional<TStoredMatch> unfinished;
     // In a folder the player cannot write (one shared read-only) nothing is
-    // kept.
-    if (::access(".", W_OK) == 0)
+    // kept, and the player is told so.
+    if (::access(".", W_OK) != 0)
+        application.AfterFirstFrame([] { ShowMessage(Form1, TMatchKeeper::NotKeptNotice()); });
+    else
         Application->Guard([&] {
             keeper = std::make_unique<TMatchKeeper>(*Form1, MatchStoreFileName, [&computer] {
                 return computer ? static_cast<int>(computer->Level()) : -1;

@@ -131,6 +131,10 @@ QString TMatchKeeper::Notice() const {
     return {};
 }
 
+QString TMatchKeeper::NotKeptNotice() {
+    return tr("Do priečinka s údajmi sa nedá zapisovať; zápasy sa neuchovávajú.");
+}
+
 std::optional<TStoredMatch> TMatchKeeper::Unfinished() {
     WritePendingLine();
     return Recorder->Read<std::optional<TStoredMatch>>(
@@ -229,15 +233,22 @@ void TMatchKeeper::Resume(const TStoredMatch& match) {
     }
     Main.ROZDIEL = start.WinningDifference;
     Main.Timer2->Tag = start.MoveLimit;
-    // The new game is the resumed match, not a match of its own.
-    Resuming = true;
-    try {
-        Main.Novahra();
-    } catch (...) {
+    // At the start the window's game is new, and most matches have its
+    // settings (no move clock, the usual difference): the match is restored
+    // into it, sparing the start a second game. Otherwise a new game of the
+    // match's settings is the resumed match, not a match of its own.
+    const bool fresh = HRA1 && !Recording && !HRA1->KONIEC && HRA1->TAHLIMIT == 0 &&
+                       start.MoveLimit == 0 && HRA1->STAV().BODLIMIT == start.WinningDifference;
+    if (!fresh) {
+        Resuming = true;
+        try {
+            Main.Novahra();
+        } catch (...) {
+            Resuming = false;
+            throw;
+        }
         Resuming = false;
-        throw;
     }
-    Resuming = false;
     Start = start;
     Kept = match.Moves;
     Recording = true;

@@ -42,6 +42,9 @@ public:
     // What opening the database found, in one line for the player; empty
     // when all was well.
     QString Notice() const;
+    // The line for the player when the data folder cannot be written, so
+    // that no match is kept.
+    static QString NotKeptNotice();
 
     // The match left unfinished by the last run, if any; a finished match
     // whose line did not reach the history gets it first.

@@ -8,17 +8,6 @@
 #include <QProcess>
 #include <QThread>
 
-QString BoardText(const TPole& board) {
-    QString text;
-    for (int i = 0; i < 5; ++i) {
-        if (i > 0)
-            text += '/';
-        for (int j = 0; j < 5; ++j)
-            text += board[i][j] == EmptyCell ? QChar('.') : QChar('0' + board[i][j]);
-    }
-    return text;
-}
-
 QString Describe(const TScene& scene) {
     return QString("board %1, waiting stone %2 at slot %3, %4 on move")
         .arg(BoardText(scene.Board))
@@ -34,6 +23,7 @@ TPictures::TPictures(const QString& assets) {
         Tiles[k] = strip.copy(k * CellWidth, 0, CellWidth, CellHeight);
     RedArrow = Load(assets + "/sipkacerveny.png");
     BlueArrow = Load(assets + "/sipkamodry.png");
+    Pause = Load(assets + "/pauza.bmp");
 }
 
 int TPictures::CellAt(const QImage& client, QPoint at) const {
@@ -80,11 +70,15 @@ std::optional<TScene> TPictures::Read(const QImage& client, QString& problem) co
 }
 
 int TPictures::FindClientTop(const QImage& grab) const {
+    // The band as a game shows it, or paused.
     const QRect band(0, 40, 80, 26);
     const QImage expected = Background.copy(band);
-    for (int top = 0; top + ClientSize.height() <= grab.height(); ++top)
-        if (grab.copy(band.translated(0, top)) == expected)
+    const QImage paused = Pause.copy(band);
+    for (int top = 0; top + ClientSize.height() <= grab.height(); ++top) {
+        const QImage shown = grab.copy(band.translated(0, top));
+        if (shown == expected || shown == paused)
             return top;
+    }
     return -1;
 }
 

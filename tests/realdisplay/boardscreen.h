@@ -2,6 +2,7 @@
 // stones, the waiting stone and its slot, and whose turn the arrow shows.
 #pragma once
 
+#include "boardtext.h"
 #include "rules/rules.h"
 
 #include <QImage>
@@ -14,9 +15,6 @@
 class QDeadlineTimer;
 class QProcess;
 class XDisplay;
-
-// The board in the "...../....." form, '.' for an empty cell.
-QString BoardText(const TPole& board);
 
 // What the client area shows once nothing in it is half drawn.
 struct TScene {
@@ -41,8 +39,10 @@ public:
     std::optional<TScene> Read(const QImage& client, QString& problem) const;
     // The client area's top in a grab of the window: below the menu bar,
     // where the left edge shows the background between the panels and the
-    // board.
+    // board, or the pause picture.
     int FindClientTop(const QImage& grab) const;
+    // The pause picture over the whole client area.
+    const QImage& PausePicture() const { return Pause; }
 
 private:
     static QImage Load(const QString& path);
@@ -51,6 +51,7 @@ private:
     std::array<QImage, 7> Tiles;
     QImage RedArrow;
     QImage BlueArrow;
+    QImage Pause;
 };
 
 // Grabs the client area until two grabs in a row show the same scene and

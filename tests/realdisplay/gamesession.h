@@ -3,6 +3,7 @@
 #pragma once
 
 #include "boardscreen.h"
+#include "rules/keyboardaim.h"
 #include "xdisplay.h"
 
 #include <QImage>
@@ -12,7 +13,15 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
+
+// The arrow keys that take the waiting stone from slot `from` to slot `to`
+// the shorter way round the ring of slots.
+std::vector<TArrow> KeysFromTo(int from, int to);
+// The keysym of the arrow's key.
+std::uint32_t KeysymOf(TArrow arrow);
 
 // The game installed into a temporary folder of its own, with its data
 // folder, a home and a runtime folder there too; the checkers derive their
@@ -37,10 +46,15 @@ protected:
     // Starts the installed launcher with `arguments`, the pointer parked
     // away from the window, and waits for the window and its client area.
     void Launch(const QStringList& arguments);
+    // Starts the installed launcher in `process` with the data folder `data`
+    // and the session's home and runtime folder; does not wait for a window.
+    void Start(QProcess& process, const QString& data, const QStringList& arguments);
     QImage GrabClient();
     // Waits for a scene that two grabs in a row show and `accept` takes.
     TScene WaitFor(int seconds, const QString& what,
                    const std::function<bool(const TScene&, QString&)>& accept);
+    // Waits up to five seconds for the pause picture to be shown or gone.
+    void WaitForPause(bool shown, const QString& what);
 
     QString BuildDir;
     QString SourceDir;

@@ -40,58 +40,16 @@ namespace {
 
 constexpr int WinningDifference = 300;
 
-// The keys that take the stone from `from` to `to` the shorter way round the
-// ring of slots.
-std::vector<TArrow> KeysFromTo(int from, int to) {
-    const int forward = (to - from + 15) % 15;
-    const int step = forward <= 15 - forward ? 1 : 14;
-    std::vector<TArrow> keys;
-    for (int at = from; at != to;) {
-        const int next = (at + step) % 15;
-        bool found = false;
-        for (const TArrow arrow : {TArrow::Left, TArrow::Right, TArrow::Up, TArrow::Down})
-            if (SlotAfterArrow(at, arrow) == next) {
-                keys.push_back(arrow);
-                found = true;
-                break;
-            }
-        if (!found)
-            throw Failure(QString("no arrow leads from slot %1 to slot %2").arg(at).arg(next));
-        at = next;
-    }
-    return keys;
-}
-
-std::uint32_t KeysymOf(TArrow arrow) {
-    switch (arrow) {
-    case TArrow::Left:
-        return Keysym::Left;
-    case TArrow::Right:
-        return Keysym::Right;
-    case TArrow::Up:
-        return Keysym::Up;
-    case TArrow::Down:
-        break;
-    }
-    return Keysym::Down;
-}
-
 class Match : public TGameSession {
 public:
     Match(QString buildDir, QString sourceDir, QString cmake)
         : TGameSession(std::move(buildDir), std::move(sourceDir), std::move(cmake),
-                       "keyboarddisplay-last.png"),
-          PausePicture(SourceDir + "/assets/pauza.bmp") {
-        PausePicture = PausePicture.convertToFormat(QImage::Format_RGB32);
-        if (PausePicture.isNull())
-            throw Failure("cannot read the pause picture");
-    }
+                       "keyboarddisplay-last.png") {}
 
     void Run();
 
 private:
     void Start();
-    void WaitForPause(bool shown, const QString& what);
     void WaitForWindow(const QString& title);
     // The keys pressed while the game is paused change nothing: the scene
     // after P is the one before.
@@ -101,7 +59,6 @@ private:
     int ChooseSlot(const TScene& scene) const;
     void EndOfMatch(const TPole& last);
 
-    QImage PausePicture;
     int Points1 = 0;
     int Points2 = 0;
     int Moves = 0;
@@ -120,19 +77,6 @@ void Match::Start() {
             .arg(Area.x())
             .arg(Area.y())
             .arg(ClientTop));
-}
-
-void Match::WaitForPause(bool shown, const QString& what) {
-    // The note of the pause picture, away from the window's edges and below
-    // the open menu "Hra".
-    const QRect note(220, 160, 260, 200);
-    QDeadlineTimer deadline(5000);
-    while ((GrabClient().copy(note) == PausePicture.copy(note)) != shown) {
-        if (deadline.hasExpired())
-            throw Failure(what +
-                          QString(": the pause picture is %1").arg(shown ? "not shown" : "shown"));
-        QThread::msleep(20);
-    }
 }
 
 void Match::WaitForWindow(const QString& title) {

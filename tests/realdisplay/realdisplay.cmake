@@ -24,7 +24,7 @@ if(TARGET PkgConfig::TARVELO_XCB)
     # the board from the screen.
     add_library(tarvelo_checker STATIC ${CMAKE_CURRENT_LIST_DIR}/checker.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/boardscreen.cpp ${CMAKE_CURRENT_LIST_DIR}/gamesession.cpp)
-    target_link_libraries(tarvelo_checker PUBLIC tarvelo_xdisplay tarvelo_rules
+    target_link_libraries(tarvelo_checker PUBLIC tarvelo_xdisplay tarvelo_rules tarvelo_boardtext
                           PRIVATE tarvelo_warnings)
 
     add_executable(realdisplay_check ${CMAKE_CURRENT_LIST_DIR}/realdisplay_check.cpp)
@@ -89,4 +89,15 @@ if(TARGET PkgConfig::TARVELO_XCB)
                      ${TARVELO_SESSION_BUS} $<TARGET_FILE:keyboarddisplay_check>
                      ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${CMAKE_COMMAND})
     set_tests_properties(realdisplay_keyboard PROPERTIES TIMEOUT 300)
+
+    # A match closed, ended and killed at random points and resumed, against
+    # the same match played without a break; one game at a time.
+    add_executable(resumedisplay_check ${CMAKE_CURRENT_LIST_DIR}/resumedisplay_check.cpp)
+    target_link_libraries(resumedisplay_check PRIVATE tarvelo_testsupport tarvelo_keeper
+                          tarvelo_checker tarvelo_warnings)
+    add_test(NAME realdisplay_resume
+             COMMAND xvfb-run -a -s "-screen 0 1600x1200x24"
+                     ${TARVELO_SESSION_BUS} $<TARGET_FILE:resumedisplay_check>
+                     ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${CMAKE_COMMAND})
+    set_tests_properties(realdisplay_resume PROPERTIES TIMEOUT 300)
 endif()

@@ -10,7 +10,8 @@
 //   the data folder is the install's own share folder; at scale 1 and 2;
 // - the Debian package's tree (from <build dir>/package), with a data folder
 //   of its own;
-// - that data folder made read-only, its links in place: the game starts;
+// - that data folder made read-only, its links in place: the game starts,
+//   saying in a box that no match is kept;
 // - a read-only data folder without the links, and one that cannot be made:
 //   the launcher shows the player why in a window and ends.
 // As root, the runs on read-only folders run as the user nobody.
@@ -33,6 +34,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <array>
 #include <cstdio>
@@ -334,8 +336,12 @@ private:
     void Install();
     void UnpackDebianPackage();
     // Starts the game, aims along the steps and, with `play`, clicks at the
-    // last one: the move runs and the turn passes to the other player.
-    void RunGame(int scale, const std::vector<PointerStep>& steps, bool play = false);
+    // last one: the move runs and the turn passes to the other player. With
+    // `notKept`, a box says first that no match is kept, and Return closes
+    // it.
+    void RunGame(int scale, const std::vector<PointerStep>& steps, bool play = false,
+                 bool notKept = false);
+    void CloseNotKeptBox();
     void PlayMove(const Scene& before);
     void StartGame(int scale);
     void ExpectNotice(const QString& what);
@@ -413,7 +419,7 @@ void Checker::Run() {
     MakeReadOnly(Data);
     MakeReadOnly(Data + "/tarvelo");
     Unprivileged = true;
-    RunGame(1, {{{50, 280}, 1, {94, 245}}});
+    RunGame(1, {{{50, 280}, 1, {94, 245}}}, false, true);
     CheckDataFolder(true);
 
     // A read-only folder still without the links, and a folder that cannot
@@ -679,9 +685,11 @@ void Checker::CloseGame() {
     Say("closed with WM_DELETE_WINDOW: the game ended with exit code 0");
 }
 
-void Checker::RunGame(int scale, const std::vector<PointerStep>& steps, bool play) {
+void Checker::RunGame(int scale, const std::vector<PointerStep>& steps, bool play, bool notKept) {
     Images = LoadPictures(SourceDir + "/assets", scale);
     StartGame(scale);
+    if (notKept)
+        CloseNotKeptBox();
     WaitForWindow(scale);
     const Scene first = WaitForFirstScene(scale);
     int slot = WaitingSlot;
@@ -695,6 +703,31 @@ void Checker::RunGame(int scale, const std::vector<PointerStep>& steps, bool pla
     const QString output = GameOutput(Game);
     if (!output.isEmpty())
         Say("the game wrote:\n" + output);
+}
+
+// The box after the first frame, titled as the game and narrower than its
+// window; closed with Return once it has the focus.
+void Checker::CloseNotKeptBox() {
+    const XDisplay::Window box = Poll<XDisplay::Window>(
+        Game, 20, "the box saying that no match is kept",
+        [this](QString& problem) -> std::optional<XDisplay::Window> {
+            const std::vector<XDisplay::Window> windows = X.TopLevels(WindowTitle);
+            problem = QString("%1 windows titled \"%2\"").arg(windows.size()).arg(WindowTitle);
+            if (windows.size() != 2)
+                return std::nullopt;
+            const bool firstIsBox = X.Geometry(windows[0]).width() < X.Geometry(windows[1]).width();
+            return windows[firstIsBox ? 0 : 1];
+        });
+    X.Focus(box);
+    Poll<bool>(Game, 10, "Return to close the box", [&](QString& problem) -> std::optional<bool> {
+        if (X.TopLevels(WindowTitle).size() == 1)
+            return true;
+        X.Key(Keysym::Return);
+        problem = "the box is still open";
+        QThread::msleep(200);
+        return std::nullopt;
+    });
+    Say("a box said that no match is kept in the read-only folder; Return closed it");
 }
 
 // A click where the pointer stands, over the aimed waiting stone: the stone
