@@ -36,6 +36,10 @@ void TGameDir::Remove(const QString& name) const {
 }
 
 QByteArray TGameDir::Read(const QString& name) const {
+    // The history's lines are written off the game thread: those on their
+    // way are in the file first.
+    if (Form1)
+        Form1->HistoryWriter().Wait();
     QFile file(File(name));
     if (!file.open(QIODevice::ReadOnly))
         return {};

@@ -64,6 +64,8 @@ QPoint SlotAt(int slot) {
 }
 
 QString History() {
+    // The lines on their way off the game thread first.
+    Form1->HistoryWriter().Wait();
     QFile file("Historiazapasov.txt");
     if (!file.open(QIODevice::ReadOnly))
         return "<no file>";

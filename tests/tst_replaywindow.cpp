@@ -71,6 +71,8 @@ public:
     // The matches of the history file's lines, newest first.
     std::vector<std::int64_t> HistoryMatches() {
         std::vector<std::string> lines;
+        // The lines are written off the game thread: all of them first.
+        Keeper->Wait();
         QFile file(HistoryFileName);
         if (file.open(QIODevice::ReadOnly))
             for (const QByteArray& line : file.readAll().split('\n'))
