@@ -161,10 +161,15 @@ void TestMatchStoreFaults::killedAtEveryCallOfAMovesSave() {
             TMatchStore store(madePath);
             const std::int64_t id = store.BeginMatch(Start());
             std::int64_t before = LogPages(madePath);
+            // The fewest pages a commit has added: the next adds at least as
+            // many, as the moves are alike.
+            std::int64_t fewest = CheckpointPages;
             for (std::size_t k = 0; k < moves.size(); ++k) {
                 store.AddMove(id, moves[k]);
                 const std::int64_t pages = LogPages(madePath);
-                if (pages + (pages - before) >= CheckpointPages) {
+                if (pages > before)
+                    fewest = std::min(fewest, pages - before);
+                if (pages + fewest >= CheckpointPages) {
                     QFile out(keptFile);
                     if (!out.open(QIODevice::WriteOnly) ||
                         out.write(QByteArray::number(static_cast<qulonglong>(k + 1))) < 1)

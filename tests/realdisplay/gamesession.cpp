@@ -115,7 +115,7 @@ TScene TGameSession::WaitFor(int seconds, const QString& what,
 void TGameSession::WaitForPause(bool shown, const QString& what) {
     // The note of the pause picture, away from the window's edges and below
     // the open menu "Hra".
-    const QRect note(220, 160, 260, 200);
+    const QRect note(240, 210, 240, 150);
     QDeadlineTimer deadline(5000);
     while ((GrabClient().copy(note) == Pictures.PausePicture().copy(note)) != shown) {
         if (deadline.hasExpired())

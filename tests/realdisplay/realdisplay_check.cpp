@@ -64,6 +64,7 @@ const QRect BoardArea(BoardLeft, BoardTop, 5 * CellWidth, 5 * CellHeight);
 const QString TranslationsFolder = "translations";
 const QString MatchStoreFile = "Zapasy.sqlite";
 const QString InstanceLockFile = ".tarvelo.instance";
+const QString FolderLockFile = ".tarvelo.lock";
 
 struct Pictures {
     QImage Background;
@@ -765,8 +766,9 @@ void Checker::CheckDataFolder(bool links) {
         if (QFileInfo::exists(installed + "/" + picture))
             expected << picture;
     expected << HistoryFile;
-    // The game kept its match in the database, and held its instance's lock.
-    expected << MatchStoreFile << InstanceLockFile;
+    // The game kept its match in the database, held its instance's lock, and
+    // the data folder's lock as it wrote the database.
+    expected << MatchStoreFile << InstanceLockFile << FolderLockFile;
     // The install's own folder also holds the install's catalogues.
     if (!links)
         expected << TranslationsFolder;
@@ -786,7 +788,8 @@ void Checker::CheckDataFolder(bool links) {
         } else if (entry.fileName() == HistoryFile) {
             if (entry.isSymLink() || !entry.isFile() || entry.size() != 0)
                 throw Failure("the history file is no longer an empty file");
-        } else if (entry.fileName() == MatchStoreFile || entry.fileName() == InstanceLockFile) {
+        } else if (entry.fileName() == MatchStoreFile || entry.fileName() == InstanceLockFile ||
+                   entry.fileName() == FolderLockFile) {
             if (entry.isSymLink() || !entry.isFile() ||
                 entry.permissions() & QFileDevice::ReadOther)
                 throw Failure(entry.fileName() + " is not a file of the player's own");
