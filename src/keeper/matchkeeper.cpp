@@ -107,6 +107,10 @@ std::optional<TStoredMatch> TMatchKeeper::Unfinished() {
         [](TMatchStore& store) { return store.Unfinished(); });
 }
 
+int TMatchKeeper::LastComputerLevel() {
+    return Recorder->Read<int>([](TMatchStore& store) { return store.LastComputerLevel(); });
+}
+
 void TMatchKeeper::WritePendingLine() {
     const auto pending = Recorder->Read<std::optional<TMatchStore::TPendingLine>>(
         [](TMatchStore& store) { return store.PendingLine(); });

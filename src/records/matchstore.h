@@ -155,6 +155,9 @@ public:
     std::optional<TStoredMatch> Match(std::int64_t id);
     // The most recent match's id, whatever its outcome; 0 when there is none.
     std::int64_t Current();
+    // The computer's level in the most recent match, whatever its outcome;
+    // -1 between players, and when there is none.
+    int LastComputerLevel();
 
     struct TImpl;
 
