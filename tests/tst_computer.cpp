@@ -577,7 +577,7 @@ private slots:
     }
 
     // The computer is player 2 under its own name, in the players' font,
-    // with its level shown below it, until the player names it otherwise;
+    // with its level shown apart, until the player names it otherwise;
     // the history line names it so.
     void nameInTheWindowTheSettingsAndTheHistory() {
         TComputerGame game;
@@ -604,7 +604,7 @@ private slots:
                  QString::fromUtf8("Vyhral Počítač !!!\nKonečné skóre: Hráč1 0 : 300 Počítač"));
         QCOMPARE(History(), QString::fromUtf8("Hráč1 0:300 Počítač\r\n"));
 
-        // A name of the player's own replaces it, the level still below it;
+        // A name of the player's own replaces it, the level still shown;
         // the computer still plays 2.
         Form2->Edit2->setText("Eva");
         Form2->Button1->click();

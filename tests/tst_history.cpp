@@ -83,7 +83,8 @@ private slots:
         QTest::addColumn<bool>("history");
         QTest::addColumn<QString>("second");
         QTest::newRow("history missing") << false << "File not found";
-        QTest::newRow("history written") << true << "Vyhral Ann !!!";
+        QTest::newRow("history written")
+            << true << QString::fromUtf8("Vyhral Ann !!!\nKonečné skóre: Ann 300 : 0 Bob");
     }
     void matchEndsBehindAnOpenErrorBox() {
         QFETCH(bool, history);

@@ -185,5 +185,6 @@ void TComputer::BeatTheClock(int secondsLeft) {
 
 void TComputer::SetLevel(TLevel level) {
     Playing = level;
-    SetCaption(Main.Label7, LevelText(level));
+    // Right-aligned under the column of the game's name, in its own place.
+    Main.Label7->setText(LevelText(level));
 }

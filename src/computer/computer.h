@@ -20,8 +20,8 @@ class TTimer;
 // clicks as a player does. While it is on move neither the pointer nor the
 // keys aim or push; the pause holds it as it holds the move clock; a new game
 // cancels its move; after the end of a match it does nothing. It plays at one
-// of four levels, shown below player 2's name, which stays in the players'
-// font.
+// of four levels, shown apart from player 2's name (which stays in the
+// players' font), below the right-hand column.
 class TComputer : public QObject {
     Q_OBJECT
 
@@ -29,8 +29,7 @@ public:
     // Player 2's name until the player gives another one, in the player's
     // language.
     static QString Name();
-    // The level as the window shows it below player 2's name: "úroveň:
-    // stredný".
+    // The level as the window shows it: "úroveň: stredný".
     static QString LevelText(TLevel level);
     // Each of the two moments of a move.
     static constexpr int MomentMs = 500;
@@ -59,7 +58,7 @@ public:
     // The chosen slot, while Aimed.
     int Slot() const { return ChosenSlot; }
     TLevel Level() const { return Playing; }
-    // The level of the games from the next new one on.
+    // The level it plays at from its next move on, and shows.
     void SetLevel(TLevel level);
     // The choice is being made on a thread of its own.
     bool Searching() const { return Search != nullptr; }

@@ -13,7 +13,7 @@
 // presses P: behind the pause picture the computer makes no move, and after
 // P again it does. Its stone must stand away from slot 14 before some move
 // (else another match is played, twice at most). The match must end with
-// the history line naming the computer with its level on top of the lines
+// the history line naming the computer on top of the lines
 // before it, and the game must close; then the next level's match in the
 // game started again. The data folder holds a match of two players from the
 // start, so that even a single match shows the history kept across the
@@ -75,10 +75,10 @@ struct TLevel {
 };
 
 const std::array<TLevel, 4> Levels = {
-    TLevel{"easy", "--computer=easy", QString::fromUtf8("Počítač (ľahký)")},
-    TLevel{"normal", "--computer", QString::fromUtf8("Počítač (stredný)")},
-    TLevel{"strong", "--computer=strong", QString::fromUtf8("Počítač (silný)")},
-    TLevel{"master", "--computer=master", QString::fromUtf8("Počítač (majster)")}};
+    TLevel{"easy", "--computer=easy", QString::fromUtf8("Počítač")},
+    TLevel{"normal", "--computer", QString::fromUtf8("Počítač")},
+    TLevel{"strong", "--computer=strong", QString::fromUtf8("Počítač")},
+    TLevel{"master", "--computer=master", QString::fromUtf8("Počítač")}};
 
 // The data folder's history before the first match: one match of two
 // players.
