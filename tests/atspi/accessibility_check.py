@@ -13,7 +13,8 @@ says so, and Pokračovať by its action goes on. Then it plays as a screen reade
 would: it reads the board from the cells' names, aims the waiting stone
 through its value where it makes a run if it can, pushes it with its action,
 and follows the events: the stone's name tells the new slot, the cells that
-change tell their new names, and the status tells the points the move
+change tell their new names, the status tells who pushes which stone where
+and then the points the move
 earned and the new totals, which the points' names then show. It plays
 until a move has scored (every move before one does leaves the board full,
 so which slots make a run can be worked out from the names alone).
@@ -41,6 +42,8 @@ POINTS = re.compile(r"Body (.+): (\d+)")
 RUN = r"\+\d+(?: ×\d+)?"
 STATUS = re.compile(rf"(.+): (bez bodov|{RUN}(?:, {RUN})*(?:, spolu \d+)?)\. "
                     r"Body (.+): (\d+), (.+): (\d+)\.(?: Na ťahu: (.+)\.)?")
+# A move as it begins: who pushes which stone where.
+MOVE = re.compile(r"(.+) vkladá: (.+), (zľava do riadku|zhora do stĺpca|sprava do riadku) ([1-5])\.")
 PAUSED = re.compile(r"Hra je pozastavená.*")
 GOES_ON = re.compile(r"Hra pokračuje\. Na ťahu: (Hráč1|Hráč2)\.")
 LEGEND_POINTS = [10, 20, 30, 40, 70, 100, 150]
@@ -270,9 +273,16 @@ def play(game, events):
         Atspi.Value.set_current_value(stone, target)
         events.wait(f"move {move}: the stone aimed at slot {target}", 5,
                     lambda seen: read_stone(stone)[1] == target)
+        aimed = STONE.fullmatch(stone.get_name())
         Atspi.Action.do_action(stone, 0)
+        began = events.wait(f"move {move}: the move told", 20, lambda seen: [
+            name for role, name in seen[start:] if role == "status bar" and MOVE.fullmatch(name)])[0]
+        told = MOVE.fullmatch(began)
+        if told.group(2, 3, 4) != aimed.group(1, 2, 3) or (on_move and told[1] != on_move):
+            raise Failure(f"move {move}: aimed {aimed[0]!r}, the status told {began!r}")
         status = events.wait(f"move {move}: the status", 20, lambda seen: [
-            name for role, name in seen[start:] if role == "status bar"])[-1]
+            name for role, name in seen[start:] if role == "status bar" and
+            STATUS.fullmatch(name)])[-1]
         match = STATUS.fullmatch(status)
         if not match:
             raise Failure(f"move {move}: the status says {status!r}")
@@ -285,7 +295,8 @@ def play(game, events):
         cells = [name for role, name in events.seen[start:] if role == "table cell"]
         if not cells:
             raise Failure(f"move {move}: no cell told its new name")
-        say(f"move {move} from slot {target}: {status!r}; {len(cells)} cell names changed")
+        say(f"move {move} from slot {target}: {began!r} {status!r}; "
+            f"{len(cells)} cell names changed")
         if bool(scoring) != (earned != "bez bodov"):
             raise Failure(f"move {move}: the cells' names foretold "
                           f"{'a run' if scoring else 'no run'} from slot {target}, "
