@@ -14,8 +14,8 @@ would: it reads the board from the cells' names, aims the waiting stone
 through its value where it makes a run if it can, pushes it with its action,
 and follows the events: the stone's name tells the new slot, the cells that
 change tell their new names, the status tells who pushes which stone where
-and then the points the move
-earned and the new totals, which the points' names then show. It plays
+and then the points the move earned and the new totals, which the points'
+names then show. It plays
 until a move has scored (every move before one does leaves the board full,
 so which slots make a run can be worked out from the names alone).
 
