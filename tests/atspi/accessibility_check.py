@@ -17,7 +17,9 @@ change tell their new names, the status tells who pushes which stone where
 and then the points the move earned and the new totals, which the points'
 names then show. It plays
 until a move has scored (every move before one does leaves the board full,
-so which slots make a run can be worked out from the names alone).
+so which slots make a run can be worked out from the names alone). Last it
+starts the game with --computer=easy: the computer's move is told as a
+player's is, with the stone and slot its stone's name told as it aimed.
 
 Usage: accessibility_check.py <build dir> <cmake>
 Runs under xvfb-run and tests/session-bus.sh, on a session bus of its own.
@@ -202,7 +204,45 @@ def check(build_dir, cmake, scratch):
     finally:
         game.kill()
         game.wait()
+    # Against the computer its moves are told as a player's are.
+    game = subprocess.Popen([home + "/.local/bin/tarvelo", "--computer=easy"], env=environment,
+                            stdout=log, stderr=subprocess.STDOUT)
+    try:
+        play_computer(events)
+    finally:
+        game.kill()
+        game.wait()
         log.close()
+
+
+def play_computer(events):
+    start = len(events.seen)
+    app = reader.application()
+    events.wait("the board", 20, lambda seen: reader.find_all(app, "table", "Hracia plocha"))
+    stone = reader.find(app, "push button")
+    def computer_told(seen):
+        return [(i, MOVE.fullmatch(name)) for i, (role, name) in enumerate(seen)
+                if i >= start and role == "status bar" and MOVE.fullmatch(name) and
+                MOVE.fullmatch(name)[1] == "Počítač"]
+    try:
+        # The computer's turn first, its two moments within a few seconds.
+        told = events.wait("the computer's first move", 4, computer_told)
+    except Failure:
+        # Player 1's turn first: the stone is pushed where it stands.
+        Atspi.Action.do_action(stone, 0)
+        told = events.wait("the computer's move after player 1's", 20, computer_told)
+    at, began = told[-1]
+    # Where the computer aimed its stone, as the stone's name told it last.
+    aims = [STONE.fullmatch(name) for role, name in events.seen[start:at]
+            if role == "push button" and STONE.fullmatch(name or "")]
+    aimed = aims[-1].group(1, 2, 3) if aims else STONE.fullmatch(stone.get_name()).group(1, 2, 3)
+    if began.group(2, 3, 4) != aimed:
+        raise Failure(f"the computer's stone was named {aimed}, its move told {began[0]!r}")
+    status = events.wait("the computer's move: the status", 20, lambda seen: [
+        name for role, name in seen[at:] if role == "status bar" and STATUS.fullmatch(name)])[-1]
+    if STATUS.fullmatch(status)[1] != "Počítač":
+        raise Failure(f"after the computer's move the status says {status!r}")
+    say(f"the computer's move is told: {began[0]!r} {status!r}")
 
 
 def play(game, events):
