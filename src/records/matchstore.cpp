@@ -1135,7 +1135,7 @@ int TMatchStore::LastComputerLevel() {
             return -1;
         if (code != SQLITE_ROW)
             Impl->Fail(DiskReadError, "finding the most recent match's opponent", code);
-        // A level past the levels the game knows is none of them.
+        // Past the bounds a match's row is read with, no level.
         const std::int64_t level = row.IsNull(0) ? -1 : row.Int(0);
         return level >= 0 && level <= 99 ? static_cast<int>(level) : -1;
     });

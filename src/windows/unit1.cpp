@@ -37,8 +37,8 @@ TForm1::TForm1(QWidget* parent)
     // shows it sets its text, which sizes it: its font is not loaded before.
     for (QLabel* label : {Label1, Label2, Label3, Label4})
         label->adjustSize();
-    // The lines below the name and the board tell; the board beneath them
-    // takes the pointer.
+    // The computer's level and the line on the next match lie over the board
+    // image, which takes the pointer beneath them.
     for (QLabel* label : {Label6, Label7})
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     Feedback = std::make_unique<TScoreFeedback>(centralwidget, Label1, Image6);

@@ -192,7 +192,6 @@ std::optional<TLevel> TForm2::CheckedOpponent() const {
 }
 
 void TForm2::SetOpponent(std::optional<TLevel> level) {
-    // Player 2's name follows as it does when the player checks the option.
     (level ? RadioButton13 : RadioButton12)->setChecked(true);
     RadioGroup3->setEnabled(level.has_value());
     switch (level.value_or(TLevel::Normal)) {

@@ -9,8 +9,8 @@
 #include <optional>
 
 // The settings dialog: players' names, time limit per move, the winning
-// difference and the opponent, written straight into the main window. Not modal; closing it
-// only hides it, and its controls keep what was entered.
+// difference and the opponent, written straight into the main window. Not
+// modal; closing it only hides it, and its controls keep what was entered.
 class TForm2 : public QDialog, public Ui::TForm2 {
     Q_OBJECT
 
@@ -30,7 +30,8 @@ public:
     void RadioButton6Change();
 
     // The opponent as the options show it: the computer's level, or none
-    // for a player. Setting it checks the options and changes nothing else.
+    // for a player. Setting it checks the options as the player does (player
+    // 2's name follows) and changes nothing in the main window.
     std::optional<TLevel> CheckedOpponent() const;
     void SetOpponent(std::optional<TLevel> level);
     // Player 2's name while the computer plays, until the player gives
