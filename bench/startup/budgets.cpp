@@ -494,8 +494,11 @@ void Run(int runs, const std::vector<int>& scales, bool checkBudgets, const std:
         std::vector<TChild> matches, references, minimals;
         for (int run = 0; run < MemoryRuns; ++run) {
             folders.push_back(std::make_unique<TTempDir>("match"));
+            // The pictures and their links; the starts before may have left
+            // the game's socket, which is no file to copy.
             for (const fs::directory_entry& entry : fs::directory_iterator(gameData))
-                if (entry.path().filename() != "Historiazapasov.txt")
+                if (entry.path().filename() != "Historiazapasov.txt" &&
+                    fs::is_regular_file(fs::canonical(entry.path())))
                     fs::copy_file(fs::canonical(entry.path()),
                                   folders.back()->Path() / entry.path().filename());
             std::ofstream(folders.back()->Path() / "Historiazapasov.txt").close();
