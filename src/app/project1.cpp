@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
     // keeping them.
     std::unique_ptr<TMatchKeeper> keeper;
     std::optional<TStoredMatch> unfinished;
-    // The opponent of the most recent match, when no other is asked for.
+    // The opponent of the most recent match, when no match is resumed and
+    // none is asked for.
     int remembered = -1;
     // In a folder the player cannot write (one shared read-only) nothing is
     // kept.
@@ -110,7 +111,8 @@ int main(int argc, char** argv) {
             keeper = std::make_unique<TMatchKeeper>(*Form1, MatchStoreFileName,
                                                     [&opponent] { return opponent.Level(); });
             unfinished = keeper->Unfinished();
-            remembered = keeper->LastComputerLevel();
+            if (!unfinished && !parsed.Options.Computer)
+                remembered = keeper->LastComputerLevel();
         });
     // --computer: the computer plays player 2, as it does in a match resumed
     // with it.
