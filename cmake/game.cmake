@@ -106,7 +106,7 @@ add_library(tarvelo_access STATIC src/access/accessibility.cpp)
 target_link_libraries(tarvelo_access PUBLIC tarvelo_windows PRIVATE tarvelo_warnings)
 
 # The computer opponent, in the place of player 2.
-add_library(tarvelo_computer STATIC src/computer/computer.cpp)
+add_library(tarvelo_computer STATIC src/computer/computer.cpp src/computer/opponent.cpp)
 target_link_libraries(tarvelo_computer PUBLIC tarvelo_windows tarvelo_choice
                       PRIVATE tarvelo_warnings)
 

@@ -240,7 +240,9 @@ void TestAccessibility::statusFollowsTheGamesSignals() {
     emit Form1->MoveBegun({3, 6, 800, "1 0"});
     state.PRVY = true;
     emit Form1->MatchEnded({"Hráč1", "20", "0", "Hráč2", state});
-    QCOMPARE(Accessibility->Status(), QString("Hráč2: bez bodov. Body Hráč1: 20, Hráč2: 0."));
+    QCOMPARE(Accessibility->Status(),
+             QString("Hráč2: bez bodov. Body Hráč1: 20, Hráč2: 0. Vyhral Hráč1. Ďalší zápas začne "
+                     "Nová hra (Ctrl+N)."));
 }
 
 void TestAccessibility::moveSummary_data() {

@@ -3,6 +3,7 @@
 #include "app/options.h"
 #include "choice/choice.h"
 #include "computer/computer.h"
+#include "computer/opponent.h"
 #include "toolkit/tlabel.h"
 #include "windows/unit4.h"
 
@@ -26,7 +27,6 @@ namespace {
 
 const QString Hrac1 = QString::fromUtf8("Hráč1");
 const QString Pocitac = QString::fromUtf8("Počítač");
-const QString PocitacStredny = QString::fromUtf8("Počítač (stredný)");
 
 // Any 3 into column 0 makes 3 3 3 in row 4; the 0s that fall behind it make
 // a second run: 40 + 2 x 10 points, more than the lone 40 of column 4 from
@@ -261,10 +261,12 @@ std::array<double, 15> EasyChances(const TPosition& position) {
 // `tarvelo --computer` makes them.
 class TComputerGame {
 public:
-    explicit TComputerGame(TLevel level = TLevel::Normal) : Forms(1) {
-        Computer = std::make_unique<TComputer>(*Form1, *Form2, level);
+    explicit TComputerGame(TLevel level = TLevel::Normal)
+        : Forms(1), Opponent(std::make_unique<TOpponent>(*Form1, *Form2)) {
+        Opponent->PlayComputer(level);
+        Computer = Opponent->Computer();
     }
-    ~TComputerGame() { Computer.reset(); }
+    ~TComputerGame() { Opponent.reset(); }
 
     // One of the computer's moments ends, as its timer's tick ends it.
     void Tick() { Computer->TimerTimer(); }
@@ -287,7 +289,8 @@ public:
 
     TGameDir Dir;
     TForms Forms;
-    std::unique_ptr<TComputer> Computer;
+    std::unique_ptr<TOpponent> Opponent;
+    TComputer* Computer = nullptr;
 };
 
 } // namespace
@@ -637,12 +640,17 @@ private slots:
         QCOMPARE(parsed.Options.Computer ? int(*parsed.Options.Computer) : -1, level);
     }
 
-    // The computer is player 2 and its name is shown with its level until
-    // the player changes it; the history line names it so.
+    // The computer is player 2 under its own name, in the players' font,
+    // with its level shown apart, until the player names it otherwise;
+    // the history line names it so.
     void nameInTheWindowTheSettingsAndTheHistory() {
         TComputerGame game;
-        QCOMPARE(Form1->Label4->text(), PocitacStredny);
+        QCOMPARE(Form1->Label4->text(), Pocitac);
         QCOMPARE(Form1->Label4->size(), Form1->Label4->sizeHint());
+        QCOMPARE(Form1->Label4->font(), Form1->Label3->font());
+        QVERIFY(Form1->Label4->geometry().right() < Form1->Label2->x());
+        QVERIFY(!Form1->Label7->isHidden());
+        QCOMPARE(Form1->Label7->text(), QString::fromUtf8("úroveň: stredný"));
         QCOMPARE(Form2->Edit2->text(), Pocitac);
         QCOMPARE(Form1->Label3->text(), Hrac1);
 
@@ -656,87 +664,18 @@ private slots:
         game.Tick();
         TModalCatcher boxes;
         EndMove();
-        QCOMPARE(boxes.Text(), QString::fromUtf8("Vyhral Počítač (stredný) !!!"));
-        QCOMPARE(History(), QString::fromUtf8("Hráč1 0:300 Počítač_(stredný)\r\n"));
+        QCOMPARE(boxes.Text(),
+                 QString::fromUtf8("Vyhral Počítač !!!\nKonečné skóre: Hráč1 0 : 300 Počítač"));
+        QCOMPARE(History(), QString::fromUtf8("Hráč1 0:300 Počítač\r\n"));
 
-        // A name of the player's own replaces it, with the level beside it;
+        // A name of the player's own replaces it, the level still shown;
         // the computer still plays 2.
         Form2->Edit2->setText("Eva");
         Form2->Button1->click();
-        QCOMPARE(Form1->Label4->text(), QString::fromUtf8("Eva (stredný)"));
-        QVERIFY(Form1->Label4->geometry().right() < Form1->Label2->x());
+        QCOMPARE(Form1->Label4->text(), QString("Eva"));
+        QCOMPARE(Form1->Label7->text(), QString::fromUtf8("úroveň: stredný"));
         game.NewGameWith(true);
         QCOMPARE(game.Computer->Phase(), TComputer::TPhase::Thinking);
-    }
-
-    // Only with the computer the settings show the group "Počítač" with its
-    // levels, below the winning difference, the dialog grown to hold it. The
-    // level checked goes to the computer and its name at OK, like the names;
-    // closing the dialog without OK changes nothing.
-    void levelsInTheSettings() {
-        TGameDir dir;
-        TForms forms(1);
-        QVERIFY(!Form2->RadioGroup3);
-        QVERIFY(!Form2->findChild<QGroupBox*>("RadioGroup3"));
-        QCOMPARE(Form2->size(), QSize(228, 426));
-
-        TComputer computer(*Form1, *Form2, TLevel::Strong);
-        QCOMPARE(Form1->Label4->text(), QString::fromUtf8("Počítač (silný)"));
-        QCOMPARE(Form2->Edit2->text(), Pocitac);
-        QCOMPARE(Form2->size(), QSize(228, 570));
-        QCOMPARE(Form2->minimumSize(), Form2->maximumSize());
-        QCOMPARE(Form2->RadioGroup3->title(), QString::fromUtf8("Počítač"));
-        QCOMPARE(Form2->RadioGroup3->geometry(), QRect(16, 392, 185, 129));
-        QCOMPARE(Form2->Button1->geometry(), QRect(48, 528, 123, 33));
-        const QList<QRadioButton*> options = {Form2->RadioButton8, Form2->RadioButton9,
-                                              Form2->RadioButton10, Form2->RadioButton11};
-        const QStringList texts = {QString::fromUtf8("Ľahký"), QString::fromUtf8("Stredný"),
-                                   QString::fromUtf8("Silný"), QString::fromUtf8("Majster")};
-        for (int k = 0; k < 4; ++k) {
-            QCOMPARE(options[k]->text(), texts[k]);
-            QCOMPARE(options[k]->parentWidget(), Form2->RadioGroup3);
-            QCOMPARE(options[k]->isChecked(), k == 2);
-            // One under the other, each as high as those of the winning
-            // difference, all inside the group.
-            QCOMPARE(options[k]->x(), Form2->RadioButton4->x());
-            if (k > 0)
-                QCOMPARE(options[k]->y(), options[k - 1]->geometry().bottom() + 1);
-            QVERIFY(Form2->RadioGroup3->rect().contains(options[k]->geometry()));
-        }
-        QCOMPARE(computer.Level(), TLevel::Strong);
-
-        Form2->show();
-        Form2->RadioButton8->setChecked(true);
-        Form2->close();
-        QCOMPARE(computer.Level(), TLevel::Strong);
-        Form1->MenuItem3->trigger();
-        QCOMPARE(computer.Level(), TLevel::Strong);
-        QCOMPARE(Form1->Label4->text(), QString::fromUtf8("Počítač (silný)"));
-
-        const QStringList names = {QString::fromUtf8("Počítač (ľahký)"), PocitacStredny,
-                                   QString::fromUtf8("Počítač (silný)"),
-                                   QString::fromUtf8("Počítač (majster)")};
-        const QList<TLevel> levels = {TLevel::Easy, TLevel::Normal, TLevel::Strong, TLevel::Master};
-        for (int k = 0; k < 4; ++k) {
-            options[k]->setChecked(true);
-            Form2->Button1->click();
-            QCOMPARE(computer.Level(), levels[k]);
-            QCOMPARE(Form1->Label4->text(), names[k]);
-            QCOMPARE(Form1->Label4->size(), Form1->Label4->sizeHint());
-            // Drawn smaller where it would reach the points.
-            QVERIFY(Form1->Label4->geometry().right() < Form1->Label2->x());
-            QVERIFY(Form1->Label4->font().pixelSize() <= 20);
-        }
-        // Tab goes from the winning difference to the checked level and on
-        // to OK.
-        Form2->show();
-        QApplication::setActiveWindow(Form2);
-        Form2->RadioButton5->setFocus();
-        QTest::keyClick(Form2->RadioButton5, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), Form2->RadioButton11);
-        QTest::keyClick(Form2->RadioButton11, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), Form2->Button1);
-        Form2->close();
     }
 
     // The rules in the help name the four levels, in the settings' words.
@@ -748,16 +687,16 @@ private slots:
     }
 
     // A computer that starts at the master level, as `--computer=master`
-    // starts it, has it checked and named.
+    // starts it, has it checked and shown.
     void masterLevelInTheSettings() {
-        TGameDir dir;
-        TForms forms(1);
-        TComputer computer(*Form1, *Form2, TLevel::Master);
+        TComputerGame game(TLevel::Master);
+        QVERIFY(Form2->RadioButton13->isChecked());
         QVERIFY(Form2->RadioButton11->isChecked());
-        QCOMPARE(Form2->CheckedLevel(), TLevel::Master);
-        QCOMPARE(Form1->Label4->text(), QString::fromUtf8("Počítač (majster)"));
+        QCOMPARE(Form2->CheckedOpponent(), TLevel::Master);
+        QCOMPARE(Form1->Label7->text(), QString::fromUtf8("úroveň: majster"));
         Form2->Button1->click();
-        QCOMPARE(computer.Level(), TLevel::Master);
+        QCOMPARE(game.Computer->Level(), TLevel::Master);
+        QCOMPARE(game.Opponent->Computer(), game.Computer);
     }
 
     // The strong and master levels search on a thread of their own from the
@@ -856,7 +795,7 @@ private slots:
     void followsTheGamesSignals() {
         TGameDir dir;
         TForms forms(1, false);
-        TComputer computer(*Form1, *Form2);
+        TComputer computer(*Form1);
         THraTestAccess::SetPlayerOneOnMove(*HRA1, false);
         TStav state = HRA1->STAV();
         emit Form1->TurnChanged(state);
@@ -1127,7 +1066,8 @@ private slots:
         SendMoveTo(50, 280);
         SendClickAt(50, 280);
         EndMove();
-        QCOMPARE(boxes.Text(), QString::fromUtf8("Vyhral Hráč1 !!!"));
+        QCOMPARE(boxes.Text(),
+                 QString::fromUtf8("Vyhral Hráč1 !!!\nKonečné skóre: Hráč1 300 : 0 Počítač"));
         QVERIFY(HRA1->KONIEC);
         QVERIFY(!THraTestAccess::PlayerOneOnMove(*HRA1));
         QVERIFY(!game.Computer->OnMove());

@@ -350,7 +350,7 @@ private slots:
         QCOMPARE(result.BODY1, QString("310"));
         QCOMPARE(result.BODY2, QString("0"));
         QCOMPARE(result.STAV.BODY1, 310);
-        QCOMPARE(boxes.Text(), QString("Vyhral Hráč1 !!!"));
+        QCOMPARE(boxes.Text(), QString("Vyhral Hráč1 !!!\nKonečné skóre: Hráč1 310 : 0 Hráč2"));
 
         // A new game tells its first turn before it is in place.
         Form1->Novahra();

@@ -82,9 +82,9 @@ private slots:
     void matchEndsBehindAnOpenErrorBox_data() {
         QTest::addColumn<bool>("history");
         QTest::addColumn<QStringList>("then");
-        QTest::newRow("history missing")
-            << false << QStringList{"Vyhral Ann !!!", "File not found"};
-        QTest::newRow("history written") << true << QStringList{"Vyhral Ann !!!"};
+        const QString winner = QString::fromUtf8("Vyhral Ann !!!\nKonečné skóre: Ann 300 : 0 Bob");
+        QTest::newRow("history missing") << false << QStringList{winner, "File not found"};
+        QTest::newRow("history written") << true << QStringList{winner};
     }
     void matchEndsBehindAnOpenErrorBox() {
         QFETCH(bool, history);

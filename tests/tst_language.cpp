@@ -306,12 +306,12 @@ private slots:
                                .arg(language.isEmpty() ? "pauza.bmp" : "pauza-en.bmp"));
         QCOMPARE(Form1->Image6->Canvas().Image().convertToFormat(QImage::Format_RGB32),
                  pause.convertToFormat(QImage::Format_RGB32));
-        // The computer's name with its level stays clear of its points too;
-        // the dialog shows the levels.
+        // The computer's name and its level stay clear of its points too.
         {
-            const TComputer computer(*Form1, *Form2, TLevel::Strong);
-            QCOMPARE(Form1->Label4->text(),
-                     QString(language.isEmpty() ? "Počítač (silný)" : "Computer (strong)"));
+            const TComputer computer(*Form1, TLevel::Strong);
+            SetCaption(Form1->Label4, TComputer::Name());
+            QCOMPARE(Form1->Label7->text(),
+                     QString(language.isEmpty() ? "úroveň: silný" : "level: strong"));
             QVERIFY(Form1->Label4->geometry().right() < Form1->Label2->x());
             check();
             QVERIFY2(overflowing.isEmpty(), qPrintable(overflowing.join('\n')));
@@ -433,18 +433,21 @@ private slots:
         {
             const TTranslations english(QStringList{"en"}, Folder);
             TForms forms;
-            QCOMPARE(endMatch(320, 20), QString("Player1 wins!"));
+            QCOMPARE(endMatch(320, 20),
+                     QString("Player1 wins!\nFinal score: Player1 320 : 20 Player2"));
             Form2->Edit2->setText(QString::fromUtf8("Ján Kráľ"));
             Form2->Button1Click();
             QCOMPARE(Form1->Label4->text(), QString::fromUtf8("Ján Kráľ"));
-            QCOMPARE(endMatch(0, 300), QString::fromUtf8("Ján Kráľ wins!"));
+            QCOMPARE(endMatch(0, 300),
+                     QString::fromUtf8("Ján Kráľ wins!\nFinal score: Player1 0 : 300 Ján Kráľ"));
         }
         const QByteArray english = "Player1 0:300 J\xc3\xa1n_Kr\xc3\xa1\xc4\xbe\r\n"
                                    "Player1 320:20 Player2\r\n";
         QCOMPARE(dir.Read("Historiazapasov.txt"), english);
         {
             TForms forms;
-            QCOMPARE(endMatch(10, 400), QString::fromUtf8("Vyhral Hráč2 !!!"));
+            QCOMPARE(endMatch(10, 400),
+                     QString::fromUtf8("Vyhral Hráč2 !!!\nKonečné skóre: Hráč1 10 : 400 Hráč2"));
         }
         const QByteArray both = QString::fromUtf8("Hráč1 10:400 Hráč2\r\n").toUtf8() + english;
         QCOMPARE(dir.Read("Historiazapasov.txt"), both);

@@ -77,6 +77,7 @@ struct TBoxSeen {
     bool PauseShown = false;
     bool ContinueEnabled = false;
     bool Over = false;
+    bool NextMatchShown = false;
     std::size_t Pauses = 0;
 };
 
@@ -96,6 +97,7 @@ public:
             seen.PauseShown = !Form1->Image6->isHidden();
             seen.ContinueEnabled = Form1->MenuItem4->isEnabled();
             seen.Over = HRA1 && HRA1->KONIEC;
+            seen.NextMatchShown = !Form1->Label6->isHidden();
             seen.Pauses = forms.Pauses.Milliseconds.size();
             Boxes.push_back(seen);
             return true;
@@ -199,7 +201,11 @@ private slots:
                                 QByteArray::number(final2) + " " + Hrac2.toUtf8();
         QCOMPARE(watcher.Boxes.size(), std::size_t(1));
         const TBoxSeen& box = watcher.Boxes.front();
-        QCOMPARE(box.Text, "Vyhral " + (playerOne ? Hrac1 : Hrac2) + " !!!");
+        // The winner as ever, and the final score below.
+        QCOMPARE(box.Text, "Vyhral " + (playerOne ? Hrac1 : Hrac2) + " !!!\n" +
+                               QString::fromUtf8("Konečné skóre: ") + Hrac1 + " " +
+                               QString::number(final1) + " : " + QString::number(final2) + " " +
+                               Hrac2);
         QVERIFY(box.Icon != QMessageBox::Critical);
         QCOMPARE(box.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         // Everything before the message has happened when it opens, but for
@@ -213,6 +219,25 @@ private slots:
         QVERIFY(!box.ContinueEnabled);
         QVERIFY(box.Over);
         QCOMPARE(WrittenHistory(), line + "\r\nold 1:2 line\r\n");
+
+        // After the box the match shows as over: neither panel framed as on
+        // move, no arrow, and the line on the next match.
+        QVERIFY(!box.NextMatchShown);
+        const auto picture = [](TImage* image) {
+            return image->Canvas().Image().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage waiting = picture(Form1->Image4).copy(QRect(QPoint(), Form1->Image3->size()));
+        QCOMPARE(picture(Form1->Image3), waiting);
+        QVERIFY(Form1->Image5->isHidden());
+        QVERIFY(!Form1->Label6->isHidden());
+        QCOMPARE(Form1->Label6->text(), QString::fromUtf8("Ďalší zápas začne Nová hra (Ctrl+N)."));
+        QVERIFY(
+            QRect(QPoint(), Form1->centralWidget()->size()).contains(Form1->Label6->geometry()));
+        // The next game shows whose turn it is again.
+        Form1->MenuItem3->trigger();
+        QVERIFY(picture(Form1->Image3) != waiting);
+        QVERIFY(!Form1->Image5->isHidden());
+        QVERIFY(Form1->Label6->isHidden());
     }
 
     // The real timer drives the last move; no tick arrives while the message
@@ -225,7 +250,8 @@ private slots:
         MoveTo(ColumnTwo);
         ClickAt(ColumnTwo);
         QTRY_COMPARE_WITH_TIMEOUT(watcher.Boxes.size(), std::size_t(1), 10000);
-        QCOMPARE(watcher.Boxes.front().Text, QString("Vyhral " + Hrac2 + " !!!"));
+        QCOMPARE(watcher.Boxes.front().Text.section(QLatin1Char('\n'), 0, 0),
+                 QString("Vyhral " + Hrac2 + " !!!"));
         QVERIFY(!watcher.Boxes.front().Timer1);
         QCOMPARE(WrittenHistory(), Hrac1.toUtf8() + " 0:300 " + Hrac2.toUtf8() + "\r\n");
         QTest::qWait(1000);
@@ -250,7 +276,8 @@ private slots:
         QCOMPARE(THraTestAccess::Points1(*HRA1), 505);
         QCOMPARE(Form1->Label1->text(), QString("505"));
         QCOMPARE(watcher.Boxes.size(), std::size_t(1));
-        QCOMPARE(watcher.Boxes.front().Text, QString("Vyhral " + Hrac1 + " !!!"));
+        QCOMPARE(watcher.Boxes.front().Text.section(QLatin1Char('\n'), 0, 0),
+                 QString("Vyhral " + Hrac1 + " !!!"));
         // Both runs paused twice before the match ended.
         QCOMPARE(watcher.Boxes.front().Pauses, std::size_t(4));
         QCOMPARE(WrittenHistory(), Hrac1.toUtf8() + " 505:0 " + Hrac2.toUtf8() + "\r\n");
@@ -291,7 +318,8 @@ private slots:
         Form1->Image1Click();
         TickUntilMoveEnds();
         QCOMPARE(watcher.Boxes.size(), std::size_t(1));
-        QCOMPARE(watcher.Boxes.front().Text, QString("Vyhral Ann !!!"));
+        QCOMPARE(watcher.Boxes.front().Text.section(QLatin1Char('\n'), 0, 0),
+                 QString("Vyhral Ann !!!"));
         QCOMPARE(WrittenHistory(), QByteArray("Ann 300:0 Bob\r\n"));
         const QString board = Board();
 

@@ -275,6 +275,7 @@ class TestMatchStore : public QObject {
 private slots:
     void roundTrip();
     void takeBackAndAbandon();
+    void lastComputerLevel();
     void finishAndPendingLine();
     void refusedWrites_data();
     void refusedWrites();
@@ -293,6 +294,23 @@ private slots:
     void versionOneBroughtUp_data();
     void versionOneBroughtUp();
 };
+
+// The opponent of the most recent match, whatever became of it and of the
+// matches before it.
+void TestMatchStore::lastComputerLevel() {
+    QTemporaryDir dir;
+    TMatchStore store(Native(dir.filePath(MatchStoreFileName)));
+    QCOMPARE(store.LastComputerLevel(), -1);
+    const std::int64_t strong = store.BeginMatch(NewStart(1, 2));
+    QCOMPARE(store.LastComputerLevel(), 2);
+    store.Finish(strong, "Hráč 1 0:300 Počítač", "none");
+    QCOMPARE(store.LastComputerLevel(), 2);
+    store.BeginMatch(NewStart(2));
+    QCOMPARE(store.LastComputerLevel(), -1);
+    const std::int64_t easy = store.BeginMatch(NewStart(3, 0));
+    store.Abandon(easy);
+    QCOMPARE(store.LastComputerLevel(), 0);
+}
 
 void TestMatchStore::roundTrip() {
     QTemporaryDir dir;

@@ -88,7 +88,12 @@ private slots:
         Available = Screen->availableGeometry();
         CheckWindow("main", Form1);
 
+        // The settings with the computer chosen, its levels among the
+        // buttons that must be on the screen.
         Form1->MenuItem2->trigger();
+        Form2->RadioButton13->setChecked(true);
+        QVERIFY(Form2->RadioGroup3->isEnabled());
+        QVERIFY(Form2->RadioButton11->isVisibleTo(Form2));
         CheckWindow("settings", Form2);
         Form2->close();
         Form1->MenuItem5->trigger();

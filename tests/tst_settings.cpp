@@ -1,4 +1,9 @@
 #include "testsupport.h"
+
+#include "app/options.h"
+#include "computer/computer.h"
+#include "computer/opponent.h"
+#include "keeper/matchkeeper.h"
 #include "toolkit/tlabel.h"
 
 #include <QAbstractButton>
@@ -11,13 +16,19 @@
 #include <QTimer>
 
 #include <map>
+#include <optional>
 
 namespace {
+const QString Pocitac = QString::fromUtf8("Počítač");
+
 // The client area of each container, in its own coordinates: the group boxes
 // keep a 2-pixel border and their caption band above the client.
 QRect ClientOf(const QString& container) {
-    static const std::map<QString, QSize> clients = {
-        {"GroupBox1", {181, 67}}, {"RadioGroup1", {172, 115}}, {"RadioGroup2", {181, 83}}};
+    static const std::map<QString, QSize> clients = {{"GroupBox1", {181, 67}},
+                                                     {"RadioGroup1", {172, 115}},
+                                                     {"RadioGroup2", {181, 83}},
+                                                     {"RadioGroup4", {181, 67}},
+                                                     {"RadioGroup3", {181, 107}}};
     const auto found = clients.find(container);
     if (found == clients.end())
         return Form2->rect();
@@ -123,6 +134,14 @@ private slots:
         row("RadioButton4", "RadioGroup2", "200 bodov");
         row("RadioButton5", "RadioGroup2", "300 bodov", true);
         row("RadioButton6", "RadioGroup2", "400 bodov");
+        row("RadioGroup4", "TForm2", "Súper");
+        row("RadioButton12", "RadioGroup4", "Hráč", true);
+        row("RadioButton13", "RadioGroup4", "Počítač");
+        row("RadioGroup3", "TForm2", "Úroveň počítača");
+        row("RadioButton8", "RadioGroup3", "Ľahký");
+        row("RadioButton9", "RadioGroup3", "Stredný", true);
+        row("RadioButton10", "RadioGroup3", "Silný");
+        row("RadioButton11", "RadioGroup3", "Majster");
         row("Button1", "TForm2", "OK");
     }
     void controls() {
@@ -150,9 +169,10 @@ private slots:
         ShowSettings();
         QVERIFY(QTest::qWaitForWindowExposed(Form2));
         QCOMPARE(Form2->windowTitle(), QString("Nastavenia"));
-        QCOMPARE(Form2->size(), QSize(228, 426));
-        QCOMPARE(Form2->minimumSize(), QSize(228, 426));
-        QCOMPARE(Form2->maximumSize(), QSize(228, 426));
+        // The opponent beside the names and the time limit.
+        QCOMPARE(Form2->size(), QSize(418, 426));
+        QCOMPARE(Form2->minimumSize(), QSize(418, 426));
+        QCOMPARE(Form2->maximumSize(), QSize(418, 426));
         const Qt::WindowFlags flags = Form2->windowFlags();
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
         QVERIFY(flags & Qt::WindowMinimizeButtonHint);
@@ -189,17 +209,28 @@ private slots:
     void tabOrder_data() {
         QTest::addColumn<QString>("limit");
         QTest::addColumn<QString>("difference");
+        QTest::addColumn<QString>("opponent");
+        QTest::addColumn<QString>("level");
         QTest::newRow("at start") << "RadioButton1"
-                                  << "RadioButton5";
-        QTest::newRow("10 s, 400") << "RadioButton3"
-                                   << "RadioButton6";
-        QTest::newRow("15 s, 200") << "RadioButton7"
-                                   << "RadioButton4";
+                                  << "RadioButton5"
+                                  << "RadioButton12"
+                                  << "";
+        QTest::newRow("10 s, 400, easy computer") << "RadioButton3"
+                                                  << "RadioButton6"
+                                                  << "RadioButton13"
+                                                  << "RadioButton8";
+        QTest::newRow("15 s, 200, master") << "RadioButton7"
+                                           << "RadioButton4"
+                                           << "RadioButton13"
+                                           << "RadioButton11";
     }
-    // A group of options is one stop, entered at its checked option.
+    // A group of options is one stop, entered at its checked option; the
+    // levels are one only with the computer checked.
     void tabOrder() {
         QFETCH(QString, limit);
         QFETCH(QString, difference);
+        QFETCH(QString, opponent);
+        QFETCH(QString, level);
         TGameDir dir;
         TForms forms;
         ShowSettings();
@@ -207,14 +238,198 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(Form2));
         Option(limit)->setChecked(true);
         Option(difference)->setChecked(true);
+        Option(opponent)->setChecked(true);
+        if (!level.isEmpty())
+            Option(level)->setChecked(true);
         Form2->Edit1->setFocus();
+        QStringList expected{"Edit1", "Edit2", limit, difference, opponent};
+        if (!level.isEmpty())
+            expected << level;
+        expected << "Button1"
+                 << "Edit1";
         QStringList visited{QApplication::focusWidget()->objectName()};
-        for (int stop = 0; stop < 5; ++stop) {
+        while (visited.size() < expected.size()) {
             QTest::keyClick(Form2->windowHandle(), Qt::Key_Tab);
             visited << QApplication::focusWidget()->objectName();
         }
-        // Each option group is one stop, at its checked option.
-        QCOMPARE(visited, QStringList({"Edit1", "Edit2", limit, difference, "Button1", "Edit1"}));
+        QCOMPARE(visited, expected);
+    }
+
+    // The settings choose the opponent: a player, or the computer at one of
+    // its four levels, which can be chosen with the computer alone. The
+    // choice acts at OK, like the names: the computer comes, changes its
+    // level or goes before the new game begins; closing the dialog without
+    // OK changes nothing.
+    void opponentInTheSettings() {
+        TGameDir dir;
+        TForms forms(1);
+        TOpponent opponent(*Form1, *Form2);
+        QCOMPARE(opponent.Level(), -1);
+        QVERIFY(!opponent.Computer());
+        QVERIFY(Form2->RadioButton12->isChecked());
+        QVERIFY(!Form2->RadioGroup3->isEnabled());
+        QVERIFY(Form1->Label7->isHidden());
+        QCOMPARE(Form2->CheckedOpponent(), std::nullopt);
+        const QList<QRadioButton*> options = {Form2->RadioButton8, Form2->RadioButton9,
+                                              Form2->RadioButton10, Form2->RadioButton11};
+        const QStringList texts = {QString::fromUtf8("Ľahký"), QString::fromUtf8("Stredný"),
+                                   QString::fromUtf8("Silný"), QString::fromUtf8("Majster")};
+        for (int k = 0; k < 4; ++k) {
+            QCOMPARE(options[k]->text(), texts[k]);
+            QCOMPARE(options[k]->parentWidget(), Form2->RadioGroup3);
+            QCOMPARE(options[k]->isChecked(), k == 1);
+            QVERIFY(Form2->RadioGroup3->rect().contains(options[k]->geometry()));
+        }
+
+        // Checking the computer offers its levels and its name; closing
+        // without OK leaves player 2 a player.
+        Form2->show();
+        Form2->RadioButton13->setChecked(true);
+        QVERIFY(Form2->RadioGroup3->isEnabled());
+        QCOMPARE(Form2->Edit2->text(), Pocitac);
+        Form2->RadioButton10->setChecked(true);
+        QCOMPARE(Form2->CheckedOpponent(), TLevel::Strong);
+        Form2->close();
+        Form1->MenuItem3->trigger();
+        QVERIFY(!opponent.Computer());
+        QCOMPARE(Form1->Label4->text(), QString::fromUtf8("Hráč2"));
+        QVERIFY(!Form1->PlayerInputHeld);
+
+        // OK: the computer plays the new game, at each level checked.
+        const QList<TLevel> levels = {TLevel::Easy, TLevel::Normal, TLevel::Strong, TLevel::Master};
+        const QStringList shown = {
+            QString::fromUtf8("úroveň: ľahký"), QString::fromUtf8("úroveň: stredný"),
+            QString::fromUtf8("úroveň: silný"), QString::fromUtf8("úroveň: majster")};
+        TComputer* first = nullptr;
+        for (int k = 0; k < 4; ++k) {
+            options[k]->setChecked(true);
+            Form2->Button1->click();
+            QVERIFY(opponent.Computer());
+            // One computer, which changes its level.
+            if (k == 0)
+                first = opponent.Computer();
+            QCOMPARE(opponent.Computer(), first);
+            QCOMPARE(opponent.Level(), int(levels[k]));
+            QCOMPARE(Form1->Label4->text(), Pocitac);
+            QCOMPARE(Form1->Label4->font(), Form1->Label3->font());
+            QCOMPARE(Form1->Label7->text(), shown[k]);
+            QVERIFY(!Form1->Label7->isHidden());
+            QCOMPARE(Form1->PlayerInputHeld, !HRA1->STAV().PRVY);
+        }
+
+        // Back to a player: the computer goes, player 2's name is the
+        // player's again, and the pointer plays for both.
+        Form2->RadioButton12->setChecked(true);
+        QVERIFY(!Form2->RadioGroup3->isEnabled());
+        QCOMPARE(Form2->Edit2->text(), QString::fromUtf8("Hráč2"));
+        Form2->Button1->click();
+        QVERIFY(!opponent.Computer());
+        QCOMPARE(opponent.Level(), -1);
+        QCOMPARE(Form1->Label4->text(), QString::fromUtf8("Hráč2"));
+        QVERIFY(Form1->Label7->isHidden());
+        QVERIFY(!Form1->PlayerInputHeld);
+
+        // A name of the player's own stays whichever opponent is checked.
+        Form2->Edit2->setText("Eva");
+        Form2->RadioButton13->setChecked(true);
+        QCOMPARE(Form2->Edit2->text(), QString("Eva"));
+        Form2->RadioButton12->setChecked(true);
+        QCOMPARE(Form2->Edit2->text(), QString("Eva"));
+    }
+
+    // The keeper is told the level of each match as it begins, whichever
+    // opponent OK chose.
+    void keeperRecordsTheOpponentChosen() {
+        TGameDir dir;
+        TForms forms(1);
+        TOpponent opponent(*Form1, *Form2);
+        TMatchKeeper keeper(*Form1, "Zapasy.sqlite", [&opponent] { return opponent.Level(); });
+        keeper.RecordCurrentGame();
+        QCOMPARE(keeper.LastComputerLevel(), -1);
+        Form2->RadioButton13->setChecked(true);
+        Form2->RadioButton10->setChecked(true);
+        Form2->Button1->click();
+        QCOMPARE(keeper.LastComputerLevel(), int(TLevel::Strong));
+        Form2->RadioButton8->setChecked(true);
+        Form2->Button1->click();
+        QCOMPARE(keeper.LastComputerLevel(), int(TLevel::Easy));
+        Form2->RadioButton12->setChecked(true);
+        Form2->Button1->click();
+        QCOMPARE(keeper.LastComputerLevel(), -1);
+    }
+
+    // The opponent chosen survives a restart: the next start's keeper finds
+    // it in the most recent match, finished or not.
+    void opponentSurvivesARestart() {
+        TGameDir dir;
+        {
+            TForms forms(1);
+            TOpponent opponent(*Form1, *Form2);
+            TMatchKeeper keeper(*Form1, "Zapasy.sqlite", [&opponent] { return opponent.Level(); });
+            keeper.RecordCurrentGame();
+            Form2->RadioButton13->setChecked(true);
+            Form2->RadioButton11->setChecked(true);
+            Form2->Button1->click();
+            keeper.Close();
+        }
+        TForms forms(1);
+        TOpponent opponent(*Form1, *Form2);
+        TMatchKeeper keeper(*Form1, "Zapasy.sqlite", [&opponent] { return opponent.Level(); });
+        const std::optional<TStoredMatch> unfinished = keeper.Unfinished();
+        QVERIFY(unfinished);
+        QCOMPARE(unfinished->Start.ComputerLevel, int(TLevel::Master));
+        QCOMPARE(keeper.LastComputerLevel(), int(TLevel::Master));
+        bool resumed = true;
+        const std::optional<TLevel> level = StartingOpponent(
+            std::nullopt, resumed, unfinished->Start.ComputerLevel, keeper.LastComputerLevel());
+        QCOMPARE(level, TLevel::Master);
+        opponent.PlayComputer(*level);
+        keeper.Resume(*unfinished);
+        // The settings show what plays.
+        QVERIFY(Form2->RadioButton13->isChecked());
+        QVERIFY(Form2->RadioButton11->isChecked());
+        QVERIFY(Form2->RadioGroup3->isEnabled());
+        QCOMPARE(Form1->Label4->text(), Pocitac);
+        QCOMPARE(opponent.Level(), int(TLevel::Master));
+    }
+
+    // Which opponent a start begins with, from the command line, a match
+    // left unfinished and the most recent match.
+    void startingOpponent_data() {
+        QTest::addColumn<int>("asked"); // -1: no --computer
+        QTest::addColumn<bool>("resumed");
+        QTest::addColumn<int>("resumedLevel");
+        QTest::addColumn<int>("remembered");
+        QTest::addColumn<int>("level"); // -1: a player
+        QTest::addColumn<bool>("stillResumed");
+        const int easy = int(TLevel::Easy);
+        const int strong = int(TLevel::Strong);
+        const int master = int(TLevel::Master);
+        QTest::newRow("first start") << -1 << false << -1 << -1 << -1 << false;
+        QTest::newRow("remembered computer") << -1 << false << -1 << strong << strong << false;
+        QTest::newRow("remembered level unknown") << -1 << false << -1 << 7 << -1 << false;
+        QTest::newRow("asked over remembered") << easy << false << -1 << strong << easy << false;
+        QTest::newRow("resumed players' match") << -1 << true << -1 << -1 << -1 << true;
+        QTest::newRow("resumed computer's match")
+            << -1 << true << master << master << master << true;
+        QTest::newRow("asked, players' match not resumed")
+            << easy << true << -1 << -1 << easy << false;
+        QTest::newRow("asked, computer's match keeps its level")
+            << easy << true << strong << strong << strong << true;
+    }
+    void startingOpponent() {
+        QFETCH(int, asked);
+        QFETCH(bool, resumed);
+        QFETCH(int, resumedLevel);
+        QFETCH(int, remembered);
+        QFETCH(int, level);
+        QFETCH(bool, stillResumed);
+        const std::optional<TLevel> askedLevel =
+            asked < 0 ? std::nullopt : std::optional<TLevel>(static_cast<TLevel>(asked));
+        const std::optional<TLevel> chosen =
+            StartingOpponent(askedLevel, resumed, resumedLevel, remembered);
+        QCOMPARE(chosen ? int(*chosen) : -1, level);
+        QCOMPARE(resumed, stillResumed);
     }
 
     void namesTakeAtMostEightCharacters_data() {
@@ -483,7 +698,8 @@ private slots:
         TModalCatcher catcher;
         QTimer::singleShot(0, [] { HRA1->NOVYTAH(); });
         QTRY_COMPARE(catcher.Count(), 1);
-        QCOMPARE(catcher.Text(), QString("Vyhral Ján Nov  !!!"));
+        QCOMPARE(catcher.Text(),
+                 QString("Vyhral Ján Nov  !!!\nKonečné skóre: Ján Nov  300 : 0  B "));
         QCOMPARE(dir.Read("Historiazapasov.txt"), QString("Ján_Nov_ 300:0 _B_\r\n").toUtf8());
     }
 
@@ -552,7 +768,8 @@ private slots:
         TModalCatcher catcher;
         QTimer::singleShot(0, [] { HRA1->NOVYTAH(); });
         QTRY_COMPARE(catcher.Count(), 1);
-        QCOMPARE(catcher.Text(), "Vyhral " + name + " !!!");
+        QCOMPARE(catcher.Text(), "Vyhral " + name + " !!!\n" +
+                                     QString::fromUtf8("Konečné skóre: Ann 0 : 300 ") + name);
         QCOMPARE(dir.Read("Historiazapasov.txt"),
                  ("Ann 0:300 " + QString(name).replace(' ', '_') + "\r\n").toUtf8());
     }
@@ -604,7 +821,7 @@ private slots:
         TModalCatcher boxes;
         QTimer::singleShot(0, [] { HRA1->NOVYTAH(); });
         QTRY_COMPARE(boxes.Count(), 1);
-        QCOMPARE(boxes.Text(), QString("Vyhral <u>Jo !!!"));
+        QCOMPARE(boxes.Text(), QString("Vyhral <u>Jo !!!\nKonečné skóre: <u>Jo 300 : 0 &lt;3"));
         QCOMPARE(boxes.Formats, QList<Qt::TextFormat>{Qt::PlainText});
     }
 

@@ -284,6 +284,14 @@ Move it elsewhere and start the game again.</translation>
         <source>Hra pokračuje.</source>
         <translation>The game goes on.</translation>
     </message>
+    <message>
+        <source>Vyhral %1.</source>
+        <translation>%1 wins.</translation>
+    </message>
+    <message>
+        <source>%1 vkladá: %2, %3.</source>
+        <translation>%1 pushes: %2, %3.</translation>
+    </message>
 </context>
 <context>
     <name>TApplication</name>
@@ -295,29 +303,20 @@ Move it elsewhere and start the game again.</translation>
 <context>
     <name>TComputer</name>
     <message>
-        <source>Počítač</source>
-        <translation>Computer</translation>
+        <source>úroveň: ľahký</source>
+        <translation>level: easy</translation>
     </message>
     <message>
-        <source>ľahký</source>
-        <translation>easy</translation>
+        <source>úroveň: stredný</source>
+        <translation>level: normal</translation>
     </message>
     <message>
-        <source>stredný</source>
-        <translation>normal</translation>
+        <source>úroveň: silný</source>
+        <translation>level: strong</translation>
     </message>
     <message>
-        <source>silný</source>
-        <translation>strong</translation>
-    </message>
-    <message>
-        <source>%1 (%2)</source>
-        <extracomment>A player&apos;s name and the computer&apos;s level beside it.</extracomment>
-        <translation>%1 (%2)</translation>
-    </message>
-    <message>
-        <source>majster</source>
-        <translation>master</translation>
+        <source>úroveň: majster</source>
+        <translation>level: master</translation>
     </message>
 </context>
 <context>
@@ -406,6 +405,10 @@ Move it elsewhere and start the game again.</translation>
         <source>Ctrl+S</source>
         <translation>Ctrl+S</translation>
     </message>
+    <message>
+        <source>Ďalší zápas začne Nová hra (Ctrl+N).</source>
+        <translation>New game (Ctrl+N) starts the next match.</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>
@@ -484,6 +487,18 @@ Move it elsewhere and start the game again.</translation>
     <message>
         <source>Majster</source>
         <translation>Master</translation>
+    </message>
+    <message>
+        <source>Súper</source>
+        <translation>Opponent</translation>
+    </message>
+    <message>
+        <source>Hráč</source>
+        <translation>Player</translation>
+    </message>
+    <message>
+        <source>Úroveň počítača</source>
+        <translation>Computer level</translation>
     </message>
 </context>
 <context>
@@ -592,10 +607,6 @@ Move it elsewhere and start the game again.</translation>
         <translation>Against the computer</translation>
     </message>
     <message>
-        <source>Spustená s voľbou --computer hrá za hráča 2 počítač. Jeho úroveň sa volí v nastaveniach v skupine Počítač: Ľahký hrá ako začiatočník, Stredný zváži najlepšiu odpoveď súpera, Silný hľadí tri ťahy dopredu a Majster štyri.</source>
-        <translation>Started with the option --computer, the game has the computer play player 2. Its level is chosen in the settings, in the group Computer: Easy plays like a beginner, Normal weighs the opponent&apos;s best answer, Strong looks three moves ahead and Master four.</translation>
-    </message>
-    <message>
         <source>guľa</source>
         <translation>ball</translation>
     </message>
@@ -636,8 +647,12 @@ Move it elsewhere and start the game again.</translation>
         <translation>The fifteen entry slots round the board; the stone to play waits in the framed one at the bottom right.</translation>
     </message>
     <message>
-        <source>Hru proti počítaču spustí voľba --computer, s úrovňou --computer=easy, normal, strong alebo master, alebo položka Hrať proti počítaču pri hre v ponuke plochy.</source>
-        <translation>The game against the computer starts with the option --computer, with a level --computer=easy, normal, strong or master, or with the item Play against the computer at the game in the desktop&apos;s menu.</translation>
+        <source>Za hráča 2 môže hrať počítač: v ponuke Hra → Nastavenia sa v skupine Súper zvolí Počítač a v skupine Úroveň počítača jeho úroveň. Ľahký hrá ako začiatočník, Stredný zváži najlepšiu odpoveď súpera, Silný hľadí tri ťahy dopredu a Majster štyri. Voľba platí od OK, ktoré začne novú hru, a hra si ju pamätá aj pri ďalšom spustení; Súper: Hráč vráti hru dvoch hráčov.</source>
+        <translation>The computer can play player 2: in the menu Game → Settings, choose Computer in the group Opponent and its level in the group Computer level. Easy plays like a beginner, Normal weighs the opponent&apos;s best answer, Strong looks three moves ahead and Master four. The choice takes effect with OK, which starts a new game, and the game remembers it at the next start too; Opponent: Player brings back the game of two players.</translation>
+    </message>
+    <message>
+        <source>Hru proti počítaču spustí aj voľba --computer, s úrovňou --computer=easy, normal, strong alebo master, alebo položka Hrať proti počítaču pri hre v ponuke plochy.</source>
+        <translation>The game against the computer also starts with the option --computer, with a level --computer=easy, normal, strong or master, or with the item Play against the computer at the game in the desktop&apos;s menu.</translation>
     </message>
 </context>
 <context>
@@ -856,6 +871,11 @@ Move it elsewhere and start the game again.</translation>
         <source>zapasy.png</source>
         <extracomment>The history window&apos;s picture, whose columns have headings: the file of the translation&apos;s own picture.</extracomment>
         <translation>zapasy-en.png</translation>
+    </message>
+    <message>
+        <source>Konečné skóre: %1 %2 : %3 %4</source>
+        <extracomment>The second line of the winner&apos;s box: both names with their points.</extracomment>
+        <translation>Final score: %1 %2 : %3 %4</translation>
     </message>
 </context>
 <context>

@@ -688,9 +688,10 @@ TAccessibility::TAccessibility(TForm1& MAIN, TForm2& SETTINGS)
         StoneShown();
     });
     connect(&MAIN, &TForm1::StoneAimed, this, &TAccessibility::StoneShown);
-    connect(&MAIN, &TForm1::MoveBegun, this, [this] {
+    connect(&MAIN, &TForm1::MoveBegun, this, [this](const TTah& move) {
         Runs.clear();
         MoveUnderway = true;
+        MoveShown(move);
     });
     connect(&MAIN, &TForm1::RunScored, this,
             [this](const TBodovanie& run) { Runs.push_back(run); });
@@ -733,8 +734,24 @@ void TAccessibility::MoveEnded(const TStav& state, bool goesOn) {
         MoveSummary(state.PRVY ? name2 : name1, Runs, name1, state.BODY1, name2, state.BODY2);
     if (goesOn)
         text += QLatin1Char(' ') + tr("Na ťahu: %1.").arg(state.PRVY ? name1 : name2);
+    else
+        // The lead is at least the winning difference, so the totals differ.
+        text += QLatin1Char(' ') + tr("Vyhral %1.").arg(state.BODY1 > state.BODY2 ? name1 : name2) +
+                QLatin1Char(' ') + Main.Label6->text();
     Runs.clear();
     Tell(text);
+}
+
+QString TAccessibility::MoveText(const QString& NAME, int POZ, int TYP) {
+    return tr("%1 vkladá: %2, %3.").arg(NAME, StoneName(TYP), SlotName(POZ));
+}
+
+void TAccessibility::MoveShown(const TTah& move) {
+    // Whoever made it, from the board, the keys, the reader, the move clock
+    // or as the computer: the move is heard as it begins.
+    const THra* game = Game();
+    if (game)
+        Tell(MoveText(game->MENO(game->STAV().PRVY), move.POZ, move.TYP));
 }
 
 void TAccessibility::TakenBack(int count) {

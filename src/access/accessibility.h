@@ -20,8 +20,9 @@ class TForm2;
 // stone with its stone and slot, each player's points with the player's
 // name, each name edit of the settings dialog by its player, the legend of
 // the stones' points, the history window's matches as a table, the menu
-// items pressed as a click chooses them, and a status that tells after every
-// move what it earned and the new totals, a new game and the pause.
+// items pressed as a click chooses them, and a status that tells every move
+// as it begins and after it what it earned and the new totals, the winner
+// and the next step at the end, a new game and the pause.
 class TAccessibility : public QObject {
     Q_OBJECT
 
@@ -52,6 +53,10 @@ public:
                                const QString& NAME1, std::int32_t BODY1, const QString& NAME2,
                                std::int32_t BODY2);
 
+    // What the status says as a move of the player NAME begins: "Hráč1
+    // vkladá: guľa, zhora do stĺpca 4."
+    static QString MoveText(const QString& NAME, int POZ, int TYP);
+
     // The last status told, empty before the first move.
     QString Status() const;
 
@@ -59,6 +64,8 @@ private:
     // A move ended: the turn changed (goesOn) or the match ended, in `state`.
     void MoveEnded(const TStav& state, bool goesOn);
     void BoardShown(const TPole& board);
+    // A move began: who pushes which stone where.
+    void MoveShown(const TTah& move);
     // Moves were taken back: what the game stands at now.
     void TakenBack(int count);
     // The status says `text`, told again when it is what it said before.

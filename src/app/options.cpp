@@ -104,3 +104,19 @@ TParsedOptions ParseOptions(const QStringList& arguments) {
     }
     return parsed;
 }
+
+std::optional<TLevel> StartingOpponent(std::optional<TLevel> asked, bool& resumed, int resumedLevel,
+                                       int remembered) {
+    const auto known = [](int level) -> std::optional<TLevel> {
+        if (level >= 0 && level <= static_cast<int>(TLevel::Master))
+            return static_cast<TLevel>(level);
+        return std::nullopt;
+    };
+    if (resumed && asked && resumedLevel < 0)
+        resumed = false;
+    if (resumed && known(resumedLevel))
+        return known(resumedLevel);
+    if (resumed || asked)
+        return asked;
+    return known(remembered);
+}

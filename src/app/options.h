@@ -30,3 +30,11 @@ struct TParsedOptions {
 
 // The arguments with the program's name first, after Qt has taken its own.
 TParsedOptions ParseOptions(const QStringList& arguments);
+
+// The opponent the game starts with: a match resumed keeps its own; without
+// one, the computer asked for on the command line (`asked`), else the
+// opponent of the most recent match (`remembered`, a TLevel or -1). Asked
+// for the computer, the game resumes no match between players: `resumed`
+// is then cleared. Levels the game does not know are a player.
+std::optional<TLevel> StartingOpponent(std::optional<TLevel> asked, bool& resumed, int resumedLevel,
+                                       int remembered);

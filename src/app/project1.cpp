@@ -1,7 +1,7 @@
 #include "access/accessibility.h"
 #include "app/options.h"
 #include "app/session.h"
-#include "computer/computer.h"
+#include "computer/opponent.h"
 #include "engine/hraunit.h"
 #include "keeper/matchkeeper.h"
 #include "keeper/replays.h"
@@ -98,35 +98,39 @@ int main(int argc, char** argv) {
     application.CreateForm(Form3);
     Form1->Windows = {Form2, Form3, Form3->Image1};
     TAccessibility accessibility(*Form1, *Form2);
+    // Player 2 is a player until the computer is chosen: at the start, or by
+    // OK in the settings.
+    TOpponent opponent(*Form1, *Form2);
     // The matches are kept beside the history; a database that cannot be
     // had (another user's, say) is reported, and the game goes on without
     // keeping them.
-    std::unique_ptr<TComputer> computer;
     std::unique_ptr<TMatchKeeper> keeper;
     std::optional<TStoredMatch> unfinished;
+    // The opponent of the most recent match, when no match is resumed and
+    // none is asked for.
+    int remembered = -1;
     // In a folder the player cannot write (one shared read-only) nothing is
     // kept, and the player is told so.
     if (::access(".", W_OK) != 0)
         application.AfterFirstFrame([] { ShowMessage(Form1, TMatchKeeper::NotKeptNotice()); });
     else
         Application->Guard([&] {
-            keeper = std::make_unique<TMatchKeeper>(*Form1, MatchStoreFileName, [&computer] {
-                return computer ? static_cast<int>(computer->Level()) : -1;
-            });
+            keeper = std::make_unique<TMatchKeeper>(*Form1, MatchStoreFileName,
+                                                    [&opponent] { return opponent.Level(); });
             unfinished = keeper->Unfinished();
+            if (!unfinished && !parsed.Options.Computer)
+                remembered = keeper->LastComputerLevel();
         });
     // --computer: the computer plays player 2, as it does in a match resumed
     // with it.
-    // A match resumed keeps its opponent; asked to play the computer, the
-    // game does not resume a match between players.
-    std::optional<TLevel> level = parsed.Options.Computer;
-    if (unfinished && level && unfinished->Start.ComputerLevel < 0)
+    bool resumed = unfinished.has_value();
+    const std::optional<TLevel> level =
+        StartingOpponent(parsed.Options.Computer, resumed,
+                         unfinished ? unfinished->Start.ComputerLevel : -1, remembered);
+    if (!resumed)
         unfinished.reset();
-    if (unfinished && unfinished->Start.ComputerLevel >= 0 &&
-        unfinished->Start.ComputerLevel <= static_cast<int>(TLevel::Master))
-        level = static_cast<TLevel>(unfinished->Start.ComputerLevel);
     if (level)
-        computer = std::make_unique<TComputer>(*Form1, *Form2, *level);
+        opponent.PlayComputer(*level);
     if (keeper) {
         Application->Guard([&] {
             if (unfinished)

@@ -7,40 +7,28 @@
 #include "windows/unit1.h"
 #include "windows/unit2.h"
 
-#include <QFontMetrics>
-
 QString TComputer::Name() {
-    return tr("Počítač");
+    return TForm2::ComputerName();
 }
 
-QString TComputer::NameWithLevel(const QString& name, TLevel level) {
-    QString word;
+QString TComputer::LevelText(TLevel level) {
     switch (level) {
     case TLevel::Easy:
-        word = tr("ľahký");
-        break;
+        return tr("úroveň: ľahký");
     case TLevel::Normal:
-        word = tr("stredný");
-        break;
+        return tr("úroveň: stredný");
     case TLevel::Strong:
-        word = tr("silný");
-        break;
+        return tr("úroveň: silný");
     case TLevel::Master:
-        word = tr("majster");
-        break;
+        return tr("úroveň: majster");
     }
-    //: A player's name and the computer's level beside it.
-    return tr("%1 (%2)").arg(name, word);
+    return {};
 }
 
-TComputer::TComputer(TForm1& main, TForm2& settings, TLevel level)
-    : Timer(new TTimer(this)), Main(main), Random(main.Platform.TickCount()), Playing(level),
-      NameFont(main.Label4->font()) {
-    const QString name = Name();
-    ShowName(NameWithLevel(name, Playing));
-    settings.Edit2->setText(name);
-    settings.ShowComputerLevels(Playing);
-    connect(&settings, &TForm2::ComputerLevelChosen, this, &TComputer::LevelChosen);
+TComputer::TComputer(TForm1& main, TLevel level)
+    : Timer(new TTimer(this)), Main(main), Random(main.Platform.TickCount()), Playing(level) {
+    SetLevel(level);
+    Main.Label7->show();
     Timer->SetInterval(MomentMs);
     connect(Timer, &TTimer::OnTimer, this, Handler(this, &TComputer::TimerTimer));
     connect(&Main, &TForm1::TurnChanged, this, Handler(this, &TComputer::TurnChanged));
@@ -58,6 +46,7 @@ TComputer::TComputer(TForm1& main, TForm2& settings, TLevel level)
 TComputer::~TComputer() {
     // The thread of a search still under way is stopped and waited for.
     Main.PlayerInputHeld = false;
+    Main.Label7->hide();
 }
 
 bool TComputer::OnMove() const {
@@ -194,19 +183,8 @@ void TComputer::BeatTheClock(int secondsLeft) {
     Sync();
 }
 
-void TComputer::LevelChosen(TLevel level) {
+void TComputer::SetLevel(TLevel level) {
     Playing = level;
-    ShowName(NameWithLevel(Main.Label4->text(), level));
-}
-
-void TComputer::ShowName(const QString& name) {
-    // The name with its level is longer than a player's: it is drawn smaller
-    // where it would reach the points beside it.
-    const int room = Main.Label2->x() - Main.Label4->x() - NameGap;
-    QFont font = NameFont;
-    while (font.pixelSize() > MinimumNamePixels &&
-           QFontMetrics(font).horizontalAdvance(name) > room)
-        font.setPixelSize(font.pixelSize() - 1);
-    Main.Label4->setFont(font);
-    SetCaption(Main.Label4, name);
+    // Right-aligned under the column of the game's name, in its own place.
+    Main.Label7->setText(LevelText(level));
 }

@@ -3,7 +3,6 @@
 
 #include "choice/choice.h"
 
-#include <QFont>
 #include <QObject>
 #include <QString>
 
@@ -13,7 +12,6 @@
 
 struct TStav;
 class TForm1;
-class TForm2;
 class TTimer;
 
 // The computer opponent, in the place of player 2. It follows the game
@@ -22,7 +20,8 @@ class TTimer;
 // clicks as a player does. While it is on move neither the pointer nor the
 // keys aim or push; the pause holds it as it holds the move clock; a new game
 // cancels its move; after the end of a match it does nothing. It plays at one
-// of four levels; the name label shows the level beside its name.
+// of four levels, shown apart from player 2's name (which stays in the
+// players' font), below the right-hand column.
 class TComputer : public QObject {
     Q_OBJECT
 
@@ -30,8 +29,8 @@ public:
     // Player 2's name until the player gives another one, in the player's
     // language.
     static QString Name();
-    // The name as the name label shows it: the level beside it.
-    static QString NameWithLevel(const QString& name, TLevel level);
+    // The level as the window shows it: "úroveň: stredný".
+    static QString LevelText(TLevel level);
     // Each of the two moments of a move.
     static constexpr int MomentMs = 500;
 
@@ -41,11 +40,11 @@ public:
         Aimed     // the second moment: the stone stands at the chosen slot
     };
 
-    // Takes player 2's place in the window's games. Its random generator,
-    // which breaks ties between equally good slots, is seeded from the
-    // window's clock, as a new board is.
-    // The settings dialog gets the group of the levels.
-    TComputer(TForm1& main, TForm2& settings, TLevel level = TLevel::Normal);
+    // Takes player 2's place in the window's games from the game in place
+    // on, whatever player 2's name; gives it back when destroyed. Its random
+    // generator, which breaks ties between equally good slots, is seeded
+    // from the window's clock, as a new board is.
+    explicit TComputer(TForm1& main, TLevel level = TLevel::Normal);
     ~TComputer() override;
     TComputer(const TComputer&) = delete;
     TComputer& operator=(const TComputer&) = delete;
@@ -59,6 +58,8 @@ public:
     // The chosen slot, while Aimed.
     int Slot() const { return ChosenSlot; }
     TLevel Level() const { return Playing; }
+    // The level it plays at from its next move on, and shows.
+    void SetLevel(TLevel level);
     // The choice is being made on a thread of its own.
     bool Searching() const { return Search != nullptr; }
 
@@ -88,12 +89,6 @@ private:
     // A second of the move clock: when its next tick would make the move,
     // move now.
     void BeatTheClock(int secondsLeft);
-    // OK in the settings: the level of the new game.
-    void LevelChosen(TLevel level);
-    // Player 2's name label shows the name.
-    void ShowName(const QString& name);
-    static constexpr int NameGap = 5;
-    static constexpr int MinimumNamePixels = 12;
 
     // A choice in the making: the position, and the slot once the thread
     // has ended.
@@ -106,8 +101,6 @@ private:
     TForm1& Main;
     std::mt19937 Random;
     TLevel Playing;
-    // The name label's font as the window made it.
-    QFont NameFont;
     bool PlayerTwoOnMove = false;
     bool Paused = false;
     bool ClockForcesMove = false;

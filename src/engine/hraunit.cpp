@@ -54,6 +54,11 @@ THra::THra(const THraControls& controls, int TAHLIMIT1, int BODLIMIT1, TPlatform
     PNG2 = TPicture("hraccakajuci.png");
     HRAC2->Canvas().Draw(0, 0, PNG2);
     SIPKA->Canvas().Draw(0, 0, PNG3.Get("sipkacerveny.png"));
+    // As a match left over shows them.
+    SIPKA->show();
+    DALSI = controls.NextMatch;
+    if (DALSI)
+        DALSI->hide();
     {
         const TPicture strip("kamene.bmp");
         // Tiles are opaque 24-bit pictures, kept in the canvas's own layout
@@ -137,11 +142,27 @@ void THra::NOVYTAH() {
     } catch (const EWritten&) {
         afterWrite = std::current_exception();
     }
-    // The lead is at least the winning difference, so the totals differ.
-    const QLabel* winner = BODY1 > BODY2 ? NAZOVHRACA1 : NAZOVHRACA2;
-    ShowMessage(IMAGE->window(), tr("Vyhral %1 !!!").arg(winner->text()));
+    ShowMessage(IMAGE->window(), VYHRAL());
+    DOHRANE();
     if (afterWrite)
         std::rethrow_exception(afterWrite);
+}
+
+QString THra::VYHRAL() const {
+    // The lead is at least the winning difference, so the totals differ.
+    const QLabel* winner = BODY1 > BODY2 ? NAZOVHRACA1 : NAZOVHRACA2;
+    //: The second line of the winner's box: both names with their points.
+    const QString score = tr("Konečné skóre: %1 %2 : %3 %4")
+                              .arg(NAZOVHRACA1->text(), QString::number(BODY1),
+                                   QString::number(BODY2), NAZOVHRACA2->text());
+    return tr("Vyhral %1 !!!").arg(winner->text()) + QLatin1Char('\n') + score;
+}
+
+void THra::DOHRANE() {
+    HRAC1->Canvas().Draw(0, 0, PNG2);
+    SIPKA->hide();
+    if (DALSI)
+        DALSI->show();
 }
 
 void THra::FillBoard() {

@@ -172,6 +172,8 @@ struct THraControls {
     TTimer* MoveClock;
     QAction* Continue; // the menu item "Pokračovať"
     const THraWindows* Windows;
+    // Shown once a match is over: how to start the next one.
+    QLabel* NextMatch = nullptr;
     // Where the line of a finished match goes, asked at the end and before
     // the history window reads the file; without one the line is written at
     // once, on the game thread.
@@ -253,6 +255,12 @@ public:
     // Award points: the points of a run of N stones of type TYP at chain
     // depth CISNTICE go to the player on move, whose label shows the total.
     void OBODUJ(int N, int TYP, int CISNTICE);
+
+    // Finished: after the winner's box, neither panel is framed as on move,
+    // the arrow is hidden and the line on the next match shown.
+    void DOHRANE();
+    // The winner's box: the winner, and the final score on a second line.
+    QString VYHRAL() const;
 
     // Write to file: this match goes to the top of the history file, which
     // keeps at most nine earlier lines; the file must exist. With a writer
@@ -348,6 +356,7 @@ private:
     // The move clock; see TForm1::Timer2 for its Tag.
     TTimer* TIMER2 = nullptr;
     QAction* POKRACOVAT = nullptr; // continue: the menu item "Pokračovať"
+    QLabel* DALSI = nullptr;       // next: the line on the next match
     const THraWindows* Windows = nullptr;
     std::function<THistoryWriter*()> ZAPISOVAC; // writer: see THraControls::HistoryWriter
 };

@@ -141,6 +141,10 @@ std::optional<TStoredMatch> TMatchKeeper::Unfinished() {
         [](TMatchStore& store) { return store.Unfinished(); });
 }
 
+int TMatchKeeper::LastComputerLevel() {
+    return Recorder->Read<int>([](TMatchStore& store) { return store.LastComputerLevel(); });
+}
+
 void TMatchKeeper::WritePendingLine() {
     Recorder->Post([](TMatchStore& store) {
         const TFolderLock lock(FileIo::DirName(HistoryFileName));

@@ -53,6 +53,9 @@ public:
     // move, paused (unless it has none). Without it the window's current
     // game is recorded as a new match.
     void Resume(const TStoredMatch& match);
+    // The computer's level (TLevel) in the most recent match, finished or
+    // not, or -1 for a player: the opponent the player chose last.
+    int LastComputerLevel();
     void RecordCurrentGame();
 
     // Takes back the last move (against the computer, the player's last move

@@ -1385,3 +1385,17 @@ std::vector<TMatchSummary> TMatchStore::Summaries() {
         return summaries;
     });
 }
+
+int TMatchStore::LastComputerLevel() {
+    return Impl->Transaction("finding the most recent match's opponent", [&] {
+        TStatement row(Impl->Db, "SELECT computer_level FROM matches ORDER BY id DESC LIMIT 1");
+        const int code = row.Step();
+        if (code == SQLITE_DONE)
+            return -1;
+        if (code != SQLITE_ROW)
+            Impl->Fail(DiskReadError, "finding the most recent match's opponent", code);
+        // Past the bounds a match's row is read with, no level.
+        const std::int64_t level = row.IsNull(0) ? -1 : row.Int(0);
+        return level >= 0 && level <= 99 ? static_cast<int>(level) : -1;
+    });
+}

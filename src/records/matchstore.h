@@ -194,6 +194,9 @@ public:
     std::vector<std::int64_t> MatchesOfHistory(const std::vector<std::string>& lines);
     // Every match summed up for the statistics, the most recent first.
     std::vector<TMatchSummary> Summaries();
+    // The computer's level in the most recent match, whatever its outcome;
+    // -1 between players, and when there is none.
+    int LastComputerLevel();
 
     struct TImpl;
 

@@ -31,10 +31,16 @@ TForm1::TForm1(QWidget* parent)
     SetLook(Label3, "Times New Roman", 20, Qt::red);
     SetLook(Label4, "Times New Roman", 20, Qt::cyan);
     SetLook(Label5, "Arial Narrow", 23, Qt::red);
+    SetLook(Label6, "Times New Roman", 17, silver);
+    SetLook(Label7, "Times New Roman", 14, Qt::cyan);
     // The move clock stays hidden until a move limit shows it, and whatever
     // shows it sets its text, which sizes it: its font is not loaded before.
     for (QLabel* label : {Label1, Label2, Label3, Label4})
         label->adjustSize();
+    // The computer's level and the line on the next match lie over the board
+    // image, which takes the pointer beneath them.
+    for (QLabel* label : {Label6, Label7})
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
     Feedback = std::make_unique<TScoreFeedback>(centralwidget, Label1, Image6);
     connect(this, &TForm1::RunScored, Feedback.get(), &TScoreFeedback::Show);
     Timer1->SetInterval(400);
@@ -84,6 +90,7 @@ std::unique_ptr<THra> TForm1::NewGame(int moveLimit, int winningDifference) {
                                 .MoveClock = Timer2,
                                 .Continue = MenuItem4,
                                 .Windows = &Windows,
+                                .NextMatch = Label6,
                                 .HistoryWriter = [this] { return &HistoryWriter(); }};
     THraHooks hooks{
         .ZAMIERENE = [this](int slot, int stone) { emit StoneAimed(slot, stone); },

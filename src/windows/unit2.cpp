@@ -131,12 +131,15 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     }
     TabToCheckedOption({RadioButton1, RadioButton2, RadioButton3, RadioButton7});
     TabToCheckedOption({RadioButton4, RadioButton5, RadioButton6});
+    TabToCheckedOption({RadioButton12, RadioButton13});
+    TabToCheckedOption({RadioButton8, RadioButton9, RadioButton10, RadioButton11});
     // Connected after the layout is built, so no handler runs for the
     // options checked at start.
     OnChecked(RadioButton1, this, &TForm2::RadioButton1Change);
     OnChecked(RadioButton4, this, &TForm2::RadioButton4Change);
     OnChecked(RadioButton5, this, &TForm2::RadioButton5Change);
     OnChecked(RadioButton6, this, &TForm2::RadioButton6Change);
+    connect(RadioButton13, &QRadioButton::toggled, this, &TForm2::OpponentToggled);
     connect(Button1, &QPushButton::clicked, this, Handler(this, &TForm2::Button1Click));
 }
 
@@ -156,8 +159,7 @@ void TForm2::Button1Click() {
         Form1->Timer2->Tag = 15;
     else
         RadioButton1Change();
-    if (RadioGroup3)
-        emit ComputerLevelChosen(CheckedLevel());
+    emit OpponentChosen(CheckedOpponent());
     hide();
     Form1->Novahra();
 }
@@ -177,31 +179,22 @@ void TForm2::RadioButton6Change() {
     Form1->ROZDIEL = 400;
 }
 
-void TForm2::ShowComputerLevels(TLevel level) {
-    if (RadioGroup3)
-        return;
-    // Laid out as the group of the winning difference, one option taller, in
-    // the place of the button, which moves below it by the group's height
-    // and the gap above.
-    const int top = Button1->y() + 8;
-    const int step = RadioButton6->y() - RadioButton5->y();
-    const int groupHeight = RadioGroup2->height() + step;
-    const int grown = groupHeight + 15;
-    RadioGroup3 = new QGroupBox(tr("Počítač"), this);
-    RadioGroup3->setObjectName("RadioGroup3");
-    RadioGroup3->setGeometry(RadioGroup2->x(), top, RadioGroup2->width(), groupHeight);
-    const auto option = [this](const QString& text, const QRect& geometry, const char* name) {
-        auto* button = new QRadioButton(text, RadioGroup3);
-        button->setObjectName(name);
-        button->setGeometry(geometry);
-        return button;
-    };
-    RadioButton8 = option(tr("Ľahký"), RadioButton4->geometry(), "RadioButton8");
-    RadioButton9 = option(tr("Stredný"), RadioButton5->geometry(), "RadioButton9");
-    RadioButton10 = option(tr("Silný"), RadioButton6->geometry(), "RadioButton10");
-    RadioButton11 =
-        option(tr("Majster"), RadioButton6->geometry().translated(0, step), "RadioButton11");
-    switch (level) {
+std::optional<TLevel> TForm2::CheckedOpponent() const {
+    if (!RadioButton13->isChecked())
+        return std::nullopt;
+    if (RadioButton8->isChecked())
+        return TLevel::Easy;
+    if (RadioButton10->isChecked())
+        return TLevel::Strong;
+    if (RadioButton11->isChecked())
+        return TLevel::Master;
+    return TLevel::Normal;
+}
+
+void TForm2::SetOpponent(std::optional<TLevel> level) {
+    (level ? RadioButton13 : RadioButton12)->setChecked(true);
+    RadioGroup3->setEnabled(level.has_value());
+    switch (level.value_or(TLevel::Normal)) {
     case TLevel::Easy:
         RadioButton8->setChecked(true);
         break;
@@ -215,23 +208,18 @@ void TForm2::ShowComputerLevels(TLevel level) {
         RadioButton11->setChecked(true);
         break;
     }
-    Button1->move(Button1->x(), Button1->y() + grown);
-    setFixedSize(width(), height() + grown);
-    TabToCheckedOption({RadioButton8, RadioButton9, RadioButton10, RadioButton11});
-    setTabOrder(RadioButton6, RadioButton8);
-    setTabOrder(RadioButton8, RadioButton9);
-    setTabOrder(RadioButton9, RadioButton10);
-    setTabOrder(RadioButton10, RadioButton11);
-    setTabOrder(RadioButton11, Button1);
-    RadioGroup3->show();
 }
 
-TLevel TForm2::CheckedLevel() const {
-    if (RadioButton8 && RadioButton8->isChecked())
-        return TLevel::Easy;
-    if (RadioButton10 && RadioButton10->isChecked())
-        return TLevel::Strong;
-    if (RadioButton11 && RadioButton11->isChecked())
-        return TLevel::Master;
-    return TLevel::Normal;
+QString TForm2::ComputerName() {
+    return tr("Počítač");
+}
+
+void TForm2::OpponentToggled(bool computer) {
+    RadioGroup3->setEnabled(computer);
+    const QString player = tr("Hráč2");
+    const QString name = Edit2->text();
+    if (computer && name == player)
+        Edit2->setText(ComputerName());
+    else if (!computer && name == ComputerName())
+        Edit2->setText(player);
 }

@@ -6,9 +6,11 @@
 
 #include <QDialog>
 
-// The settings dialog: players' names, time limit per move and the winning
-// difference, written straight into the main window. Not modal; closing it
-// only hides it, and its controls keep what was entered.
+#include <optional>
+
+// The settings dialog: players' names, time limit per move, the winning
+// difference and the opponent, written straight into the main window. Not
+// modal; closing it only hides it, and its controls keep what was entered.
 class TForm2 : public QDialog, public Ui::TForm2 {
     Q_OBJECT
 
@@ -27,21 +29,25 @@ public:
     void RadioButton5Change();
     void RadioButton6Change();
 
-    // When the computer plays: the group "Počítač" with its four levels,
-    // `level` checked, below the winning difference; the dialog grows to
-    // hold it. Without it the dialog stays as it is.
-    void ShowComputerLevels(TLevel level);
-    TLevel CheckedLevel() const;
-    QGroupBox* RadioGroup3 = nullptr;
-    QRadioButton* RadioButton8 = nullptr;  // "Ľahký"
-    QRadioButton* RadioButton9 = nullptr;  // "Stredný"
-    QRadioButton* RadioButton10 = nullptr; // "Silný"
-    QRadioButton* RadioButton11 = nullptr; // "Majster"
+    // The opponent as the options show it: the computer's level, or none
+    // for a player. Setting it checks the options as the player does (player
+    // 2's name follows) and changes nothing in the main window.
+    std::optional<TLevel> CheckedOpponent() const;
+    void SetOpponent(std::optional<TLevel> level);
+    // Player 2's name while the computer plays, until the player gives
+    // another one.
+    static QString ComputerName();
 
 signals:
-    // OK with the levels shown, after the names and before the new game:
-    // the level checked.
-    void ComputerLevelChosen(TLevel level);
+    // OK, after the names and the move limit and before the new game: the
+    // opponent checked, the computer's level or none for a player.
+    void OpponentChosen(std::optional<TLevel> level);
+
+private:
+    // "Počítač" or "Hráč" checked: the levels can be chosen with the
+    // computer alone, and player 2's name follows the opponent while it is
+    // the other one's default.
+    void OpponentToggled(bool computer);
 };
 
 extern TForm2* Form2;

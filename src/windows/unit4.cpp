@@ -201,12 +201,14 @@ QString TForm4::RulesHtml() {
                       "Pokračovať. Otvorenie ponuky hru tiež pozastaví. Počas prestávky čas "
                       "stojí.")) +
            section(tr("Proti počítaču"),
-                   tr("Spustená s voľbou --computer hrá za hráča 2 počítač. Jeho úroveň sa "
-                      "volí v nastaveniach v skupine Počítač: Ľahký hrá ako začiatočník, "
-                      "Stredný zváži najlepšiu odpoveď súpera, Silný hľadí tri ťahy dopredu a "
-                      "Majster štyri.") +
+                   tr("Za hráča 2 môže hrať počítač: v ponuke Hra → Nastavenia sa v skupine "
+                      "Súper zvolí Počítač a v skupine Úroveň počítača jeho úroveň. Ľahký hrá "
+                      "ako začiatočník, Stredný zváži najlepšiu odpoveď súpera, Silný hľadí tri "
+                      "ťahy dopredu a Majster štyri. Voľba platí od OK, ktoré začne novú hru, "
+                      "a hra si ju pamätá aj pri ďalšom spustení; Súper: Hráč vráti hru dvoch "
+                      "hráčov.") +
                        QLatin1Char(' ') +
-                       tr("Hru proti počítaču spustí voľba --computer, s úrovňou "
+                       tr("Hru proti počítaču spustí aj voľba --computer, s úrovňou "
                           "--computer=easy, normal, strong alebo master, alebo položka Hrať "
                           "proti počítaču pri hre v ponuke plochy.")) +
            section(tr("Koniec zápasu"),

@@ -13,12 +13,15 @@ says so, and Pokračovať by its action goes on. Then it plays as a screen reade
 would: it reads the board from the cells' names, aims the waiting stone
 through its value where it makes a run if it can, pushes it with its action,
 and follows the events: the stone's name tells the new slot, the cells that
-change tell their new names, and the status tells the points the move
-earned and the new totals, which the points' names then show. It plays
+change tell their new names, the status tells who pushes which stone where
+and then the points the move earned and the new totals, which the points'
+names then show. It plays
 until a move has scored (every move before one does leaves the board full,
 so which slots make a run can be worked out from the names alone), and then
 reads the statistics window's tables: the match in progress as its pair's
-row and as the pair's one match.
+row and as the pair's one match. Last it starts the game with
+--computer=easy: the computer's move is told as a player's is, with the
+stone and slot its stone's name told as it aimed.
 
 Usage: accessibility_check.py <build dir> <cmake>
 Runs under xvfb-run and tests/session-bus.sh, on a session bus of its own.
@@ -43,6 +46,8 @@ POINTS = re.compile(r"Body (.+): (\d+)")
 RUN = r"\+\d+(?: ×\d+)?"
 STATUS = re.compile(rf"(.+): (bez bodov|{RUN}(?:, {RUN})*(?:, spolu \d+)?)\. "
                     r"Body (.+): (\d+), (.+): (\d+)\.(?: Na ťahu: (.+)\.)?")
+# A move as it begins: who pushes which stone where.
+MOVE = re.compile(r"(.+) vkladá: (.+), (zľava do riadku|zhora do stĺpca|sprava do riadku) ([1-5])\.")
 PAUSED = re.compile(r"Hra je pozastavená.*")
 GOES_ON = re.compile(r"Hra pokračuje\. Na ťahu: (Hráč1|Hráč2)\.")
 LEGEND_POINTS = [10, 20, 30, 40, 70, 100, 150]
@@ -229,7 +234,45 @@ def check(build_dir, cmake, scratch):
     finally:
         game.kill()
         game.wait()
+    # Against the computer its moves are told as a player's are.
+    game = subprocess.Popen([home + "/.local/bin/tarvelo", "--computer=easy"], env=environment,
+                            stdout=log, stderr=subprocess.STDOUT)
+    try:
+        play_computer(events)
+    finally:
+        game.kill()
+        game.wait()
         log.close()
+
+
+def play_computer(events):
+    start = len(events.seen)
+    app = reader.application()
+    events.wait("the board", 20, lambda seen: reader.find_all(app, "table", "Hracia plocha"))
+    stone = reader.find(app, "push button")
+    def computer_told(seen):
+        return [(i, MOVE.fullmatch(name)) for i, (role, name) in enumerate(seen)
+                if i >= start and role == "status bar" and MOVE.fullmatch(name) and
+                MOVE.fullmatch(name)[1] == "Počítač"]
+    try:
+        # The computer's turn first, its two moments within a few seconds.
+        told = events.wait("the computer's first move", 4, computer_told)
+    except Failure:
+        # Player 1's turn first: the stone is pushed where it stands.
+        Atspi.Action.do_action(stone, 0)
+        told = events.wait("the computer's move after player 1's", 20, computer_told)
+    at, began = told[-1]
+    # Where the computer aimed its stone, as the stone's name told it last.
+    aims = [STONE.fullmatch(name) for role, name in events.seen[start:at]
+            if role == "push button" and STONE.fullmatch(name or "")]
+    aimed = aims[-1].group(1, 2, 3) if aims else STONE.fullmatch(stone.get_name()).group(1, 2, 3)
+    if began.group(2, 3, 4) != aimed:
+        raise Failure(f"the computer's stone was named {aimed}, its move told {began[0]!r}")
+    status = events.wait("the computer's move: the status", 20, lambda seen: [
+        name for role, name in seen[at:] if role == "status bar" and STATUS.fullmatch(name)])[-1]
+    if STATUS.fullmatch(status)[1] != "Počítač":
+        raise Failure(f"after the computer's move the status says {status!r}")
+    say(f"the computer's move is told: {began[0]!r} {status!r}")
 
 
 def play(game, events):
@@ -300,9 +343,16 @@ def play(game, events):
         Atspi.Value.set_current_value(stone, target)
         events.wait(f"move {move}: the stone aimed at slot {target}", 5,
                     lambda seen: read_stone(stone)[1] == target)
+        aimed = STONE.fullmatch(stone.get_name())
         Atspi.Action.do_action(stone, 0)
+        began = events.wait(f"move {move}: the move told", 20, lambda seen: [
+            name for role, name in seen[start:] if role == "status bar" and MOVE.fullmatch(name)])[0]
+        told = MOVE.fullmatch(began)
+        if told.group(2, 3, 4) != aimed.group(1, 2, 3) or (on_move and told[1] != on_move):
+            raise Failure(f"move {move}: aimed {aimed[0]!r}, the status told {began!r}")
         status = events.wait(f"move {move}: the status", 20, lambda seen: [
-            name for role, name in seen[start:] if role == "status bar"])[-1]
+            name for role, name in seen[start:] if role == "status bar" and
+            STATUS.fullmatch(name)])[-1]
         match = STATUS.fullmatch(status)
         if not match:
             raise Failure(f"move {move}: the status says {status!r}")
@@ -315,7 +365,8 @@ def play(game, events):
         cells = [name for role, name in events.seen[start:] if role == "table cell"]
         if not cells:
             raise Failure(f"move {move}: no cell told its new name")
-        say(f"move {move} from slot {target}: {status!r}; {len(cells)} cell names changed")
+        say(f"move {move} from slot {target}: {began!r} {status!r}; "
+            f"{len(cells)} cell names changed")
         if bool(scoring) != (earned != "bez bodov"):
             raise Failure(f"move {move}: the cells' names foretold "
                           f"{'a run' if scoring else 'no run'} from slot {target}, "

@@ -9,11 +9,13 @@
 #include <QThread>
 
 QString Describe(const TScene& scene) {
-    return QString("board %1, waiting stone %2 at slot %3, %4 on move")
+    return QString("board %1, waiting stone %2 at slot %3, %4")
         .arg(BoardText(scene.Board))
         .arg(scene.Stone)
         .arg(scene.StoneSlot)
-        .arg(scene.PlayerOneOnMove ? "player 1" : "player 2");
+        .arg(scene.Over              ? "the match over"
+             : scene.PlayerOneOnMove ? "player 1 on move"
+                                     : "player 2 on move");
 }
 
 TPictures::TPictures(const QString& assets) {
@@ -61,6 +63,14 @@ std::optional<TScene> TPictures::Read(const QImage& client, QString& problem) co
     }
     const bool red = client.copy(QRect(RedArrowAt, RedArrow.size())) == RedArrow;
     const bool blue = client.copy(QRect(BlueArrowAt, BlueArrow.size())) == BlueArrow;
+    const auto background = [&](QPoint at, QSize size) {
+        return client.copy(QRect(at, size)) == Background.copy(QRect(at, size));
+    };
+    if (!red && !blue && background(RedArrowAt, RedArrow.size()) &&
+        background(BlueArrowAt, BlueArrow.size())) {
+        scene.Over = true;
+        return scene;
+    }
     if (red == blue) {
         problem = red ? "both arrows stand" : "no arrow stands";
         return std::nullopt;

@@ -22,6 +22,9 @@ struct TScene {
     int StoneSlot = -1; // -1: no waiting stone shown
     int Stone = -1;
     bool PlayerOneOnMove = false;
+    // No arrow and the background where either would stand: the match is
+    // over, and no one is on move.
+    bool Over = false;
     bool operator==(const TScene&) const = default;
 };
 

@@ -14,6 +14,12 @@ if(TARGET tarvelo_checker)
                          --level=${level})
         set_tests_properties(realdisplay_computer_${level} PROPERTIES TIMEOUT 300)
     endforeach()
+    # The computer chosen in the settings, kept across a start, and let go.
+    add_test(NAME realdisplay_computer_settings
+             COMMAND ${TARVELO_SESSION_BUS} $<TARGET_FILE:computerdisplay_check>
+                     ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${CMAKE_COMMAND}
+                     --opponent-in-settings)
+    set_tests_properties(realdisplay_computer_settings PROPERTIES TIMEOUT 300)
 else()
     add_test(NAME realdisplay_computer
              COMMAND ${CMAKE_COMMAND} -E echo

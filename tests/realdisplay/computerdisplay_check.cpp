@@ -13,13 +13,20 @@
 // presses P: behind the pause picture the computer makes no move, and after
 // P again it does. Its stone must stand away from slot 14 before some move
 // (else another match is played, twice at most). The match must end with
-// the history line naming the computer with its level on top of the lines
+// the history line naming the computer on top of the lines
 // before it, and the game must close; then the next level's match in the
 // game started again. The data folder holds a match of two players from the
 // start, so that even a single match shows the history kept across the
 // game's starts.
 //
-// Usage: computerdisplay_check <build dir> <source dir> [<cmake>] [--level=<level>]...
+// With --opponent-in-settings it plays no match: in the game started without
+// --computer it checks "Počítač" in the settings with a click and presses
+// OK; the computer must then play player 2, and again in the game started
+// once more, which remembers it; "Hráč" checked back, player 2's turn waits
+// for player 2.
+//
+// Usage: computerdisplay_check <build dir> <source dir> [<cmake>]
+//        [--level=<level>... | --opponent-in-settings]
 // The levels are easy, normal, strong and master, each once, in that order;
 // without --level all four are played. ctest runs each level as a test of its own,
 // side by side. It starts its own Xvfb (-displayfd, no window manager). On
@@ -75,10 +82,10 @@ struct TLevel {
 };
 
 const std::array<TLevel, 4> Levels = {
-    TLevel{"easy", "--computer=easy", QString::fromUtf8("Počítač (ľahký)")},
-    TLevel{"normal", "--computer", QString::fromUtf8("Počítač (stredný)")},
-    TLevel{"strong", "--computer=strong", QString::fromUtf8("Počítač (silný)")},
-    TLevel{"master", "--computer=master", QString::fromUtf8("Počítač (majster)")}};
+    TLevel{"easy", "--computer=easy", QString::fromUtf8("Počítač")},
+    TLevel{"normal", "--computer", QString::fromUtf8("Počítač")},
+    TLevel{"strong", "--computer=strong", QString::fromUtf8("Počítač")},
+    TLevel{"master", "--computer=master", QString::fromUtf8("Počítač")}};
 
 // The data folder's history before the first match: one match of two
 // players.
@@ -93,8 +100,24 @@ public:
           LastGrabName(name) {}
 
     void Run(const std::vector<TLevel>& levels);
+    // The computer chosen in the settings of a game started without
+    // --computer, in the game started again, and a player chosen back.
+    void RunOpponentInSettings();
 
 private:
+    // Installs the game, with a data folder that holds an earlier match.
+    void Prepare();
+    // "Nastavenia" from the menu "Hra": the opponent's option checked with a
+    // click, and OK.
+    void ChooseOpponent(bool computer);
+    // "Nová hra" from the menu "Hra".
+    void NewGameFromTheMenu();
+    // Plays player 1's moves until the computer has made one of its own.
+    void UntilTheComputerHasMoved(const QString& where);
+    // Player 2's turn (after player 1's move, if it is theirs) waits for
+    // player 2.
+    void PlayerTwoWaits();
+    void Close();
     // One match at `level` in the game started afresh, to its end and the
     // game's close.
     void PlayMatch(const TLevel& level, int match);
@@ -367,9 +390,7 @@ void Match::EndOfMatch(const TLevel& level) {
         "nothing stray");
 }
 
-// A match at each level, each in a game started afresh with the same data
-// folder, which holds an earlier match from the start.
-void Match::Run(const std::vector<TLevel>& levels) {
+void Match::Prepare() {
     if (!Work.isValid())
         throw Failure("cannot make a temporary folder");
     Install();
@@ -384,6 +405,12 @@ void Match::Run(const std::vector<TLevel>& levels) {
     QFile::setPermissions(Data + "/tarvelo",
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     History = {QString::fromUtf8(EarlierMatch)};
+}
+
+// A match at each level, each in a game started afresh with the same data
+// folder, which holds an earlier match from the start.
+void Match::Run(const std::vector<TLevel>& levels) {
+    Prepare();
     int match = 0;
     for (const TLevel& level : levels) {
         // A match that ends before the computer has aimed away from slot
@@ -440,6 +467,127 @@ void Match::PlayMatch(const TLevel& level, int match) {
     EndOfMatch(level);
 }
 
+void Match::ChooseOpponent(bool computer) {
+    const QPoint menu = Area.topLeft() + QPoint(20, ClientTop / 2);
+    X.MovePointer(menu);
+    X.Click(menu);
+    QThread::msleep(700);
+    // "Na&stavenia".
+    X.Key(Keysym::S);
+    const XDisplay::Window settings =
+        Poll<XDisplay::Window>(Game, 10, "the settings dialog",
+                               [this](QString& problem) -> std::optional<XDisplay::Window> {
+                                   if (const XDisplay::Window found = X.FindTopLevel("Nastavenia"))
+                                       return found;
+                                   problem = "no viewable window is titled \"Nastavenia\"";
+                                   return std::nullopt;
+                               });
+    // Where the dialog's layout puts the option's indicator ("Hráč" or
+    // "Počítač" in the group "Súper") and OK.
+    const QPoint dialog = X.Geometry(settings).topLeft();
+    const QPoint option = dialog + QPoint(217 + 8 + 8, 8 + (computer ? 50 : 26) + 12);
+    X.MovePointer(option);
+    X.Click(option);
+    QThread::msleep(300);
+    const QPoint ok = dialog + QPoint(279 + 61, 384 + 16);
+    X.MovePointer(ok);
+    X.Click(ok);
+    Poll<bool>(Game, 10, "the settings dialog to close",
+               [this](QString& problem) -> std::optional<bool> {
+                   if (X.FindTopLevel("Nastavenia") == 0)
+                       return true;
+                   problem = "it is still open";
+                   return std::nullopt;
+               });
+    // OK starts a new game.
+    Points1 = Points2 = 0;
+    Say(QString("\"%1\" checked in the settings, and OK").arg(computer ? "Počítač" : "Hráč"));
+}
+
+void Match::NewGameFromTheMenu() {
+    const QPoint menu = Area.topLeft() + QPoint(20, ClientTop / 2);
+    X.MovePointer(menu);
+    X.Click(menu);
+    QThread::msleep(700);
+    // The second item of the menu.
+    X.Key(Keysym::Down);
+    X.Key(Keysym::Down);
+    X.Key(Keysym::Return);
+    Points1 = Points2 = 0;
+    WaitFor(10, "a new game from the menu", [](const TScene& now, QString& problem) {
+        problem = Describe(now);
+        return now.StoneSlot == WaitingSlot && !HasLineOfThree(now.Board) &&
+               std::all_of(now.Board.begin(), now.Board.end(), [](const auto& row) {
+                   return std::none_of(row.begin(), row.end(),
+                                       [](int cell) { return cell == EmptyCell; });
+               });
+    });
+}
+
+void Match::UntilTheComputerHasMoved(const QString& where) {
+    for (int turn = 0; turn < 4; ++turn) {
+        const TScene scene =
+            WaitFor(20, "a turn to begin", [](const TScene& now, QString& problem) {
+                problem = Describe(now);
+                return now.StoneSlot >= 0 && (now.StoneSlot == WaitingSlot || !now.PlayerOneOnMove);
+            });
+        if (scene.PlayerOneOnMove) {
+            PlayerOneMoves(scene);
+            continue;
+        }
+        ComputerMoves(scene);
+        Say("the computer plays player 2 in " + where);
+        return;
+    }
+    throw Failure("the computer made no move in " + where);
+}
+
+void Match::PlayerTwoWaits() {
+    TScene scene = WaitFor(20, "a turn to begin", [](const TScene& now, QString& problem) {
+        problem = Describe(now);
+        return now.StoneSlot == WaitingSlot;
+    });
+    if (scene.PlayerOneOnMove) {
+        PlayerOneMoves(scene);
+        scene = WaitFor(20, "player 2's turn", [](const TScene& now, QString& problem) {
+            problem = Describe(now);
+            return now.StoneSlot == WaitingSlot && !now.PlayerOneOnMove;
+        });
+    }
+    // Longer than the computer's two moments.
+    QThread::msleep(2500);
+    QString problem;
+    const std::optional<TScene> now = Pictures.Read(GrabClient(), problem);
+    if (!now || now->PlayerOneOnMove || now->Board != scene.Board || now->StoneSlot != WaitingSlot)
+        throw Failure("player 2's turn did not wait for player 2: " +
+                      (now ? Describe(*now) : problem));
+    Say("player 2's turn waits for player 2");
+}
+
+void Match::Close() {
+    X.RequestClose(Window);
+    if (!Game.waitForFinished(10000) || Game.exitStatus() != QProcess::NormalExit ||
+        Game.exitCode() != 0)
+        throw Failure("the game did not end cleanly after WM_DELETE_WINDOW");
+}
+
+void Match::RunOpponentInSettings() {
+    Prepare();
+    Launch({});
+    Say("started " + Prefix + "/bin/tarvelo without --computer");
+    ChooseOpponent(true);
+    UntilTheComputerHasMoved("the game OK started");
+    // A match without moves comes back as it began, not paused.
+    NewGameFromTheMenu();
+    Close();
+    Launch({});
+    UntilTheComputerHasMoved("the game started again");
+    ChooseOpponent(false);
+    PlayerTwoWaits();
+    Close();
+    CheckHome();
+}
+
 // An X server of the test's own: Xvfb picks a free display and names it.
 class TXvfb {
 public:
@@ -481,7 +629,12 @@ int main(int argc, char** argv) {
     QStringList arguments;
     std::vector<TLevel> levels;
     bool usable = true;
+    bool settings = false;
     for (const QString& argument : application.arguments()) {
+        if (argument == "--opponent-in-settings") {
+            settings = true;
+            continue;
+        }
         if (!argument.startsWith("--level=")) {
             arguments << argument;
             continue;
@@ -496,25 +649,31 @@ int main(int argc, char** argv) {
         else
             levels.push_back(*level);
     }
-    if (!usable || arguments.size() < 3 || arguments.size() > 4) {
+    if (!usable || (settings && !levels.empty()) || arguments.size() < 3 || arguments.size() > 4) {
         std::fprintf(stderr, "usage: computerdisplay_check <build dir> <source dir> [<cmake>] "
-                             "[--level=easy|normal|strong|master]...\n");
+                             "[--level=easy|normal|strong|master]... | --opponent-in-settings\n");
         return 2;
     }
-    if (levels.empty())
+    if (levels.empty() && !settings)
         levels.assign(Levels.begin(), Levels.end());
     QStringList keys;
     for (const TLevel& level : levels)
         keys << level.Key;
+    if (settings)
+        keys << "settings";
     std::unique_ptr<TXvfb> server;
     std::unique_ptr<Match> match;
     try {
         server = std::make_unique<TXvfb>();
-        Say("X server " + server->Display + ", levels " + keys.join(", "));
+        Say("X server " + server->Display + ", " +
+            (settings ? QString("the opponent in the settings") : "levels " + keys.join(", ")));
         match = std::make_unique<Match>(
             QDir(arguments[1]).absolutePath(), QDir(arguments[2]).absolutePath(),
             arguments.size() == 4 ? arguments[3] : "cmake", "computerdisplay-" + keys.join("-"));
-        match->Run(levels);
+        if (settings)
+            match->RunOpponentInSettings();
+        else
+            match->Run(levels);
     } catch (const std::exception& error) {
         const QString saved = match ? match->SaveLastGrab() : QString();
         ReportFailure(error, match ? &match->Process() : nullptr,

@@ -7,9 +7,9 @@
 // Enter; the checker reads the board, the waiting stone and the turn arrow
 // from the screen and compares every move with the rules. Keys that a click
 // would not be taken for change nothing: pressed during a move, while the
-// game is paused, and after the end. F1 opens the rules and Alt+H the menu,
-// each pausing; Escape closes them and P goes on. The match ends with the
-// history line of both players, and Ctrl+Q closes the game.
+// game is paused, and after the end, when the board shows no arrow. F1 opens the rules and Alt+H
+// the menu, each pausing; Escape closes them and P goes on. The match ends with the history line of
+// both players, and Ctrl+Q closes the game.
 //
 // Usage: keyboarddisplay_check <build dir> <source dir> [<cmake>]
 // On failure the last grab is saved as keyboarddisplay-last.png in the build
@@ -231,12 +231,13 @@ void Match::EndOfMatch(const TPole& last) {
         X.Key(Keysym::Return);
         QThread::msleep(300);
     }
-    // After the end the keys are not taken.
+    // After the end the board shows the match over, and the keys are not
+    // taken.
     X.Focus(Window);
     const TScene ended =
         WaitFor(5, "the board after the end", [&](const TScene& now, QString& problem) {
             problem = Describe(now);
-            return now.Board == last;
+            return now.Board == last && now.Over;
         });
     for (const std::uint32_t key : {Keysym::Up, Keysym::Up, Keysym::Return, Keysym::Space})
         X.Key(key);

@@ -19,6 +19,7 @@ constexpr std::uint32_t Space = 0x0020;
 constexpr std::uint32_t H = 0x0068;
 constexpr std::uint32_t P = 0x0070;
 constexpr std::uint32_t Q = 0x0071;
+constexpr std::uint32_t S = 0x0073;
 constexpr std::uint32_t Return = 0xff0d;
 constexpr std::uint32_t Escape = 0xff1b;
 constexpr std::uint32_t Left = 0xff51;
