@@ -5,7 +5,8 @@
 // make in them.
 //
 //   build/check/bench/tarvelo_tournament [--matches N] [--seed S] [--threads T]
-//                                        [--pairing A-B]... [--check-budgets]
+//                                        [--pairing A-B]... [--difference D]...
+//                                        [--check-budgets]
 //
 // N matches a pairing at each difference (default 1000); the two players
 // move first in turn, match by match, so that the first mover's advantage
@@ -14,7 +15,9 @@
 // are the same however many threads play them; only the strong and master
 // levels' deepest search can differ, when their time runs out. --pairing
 // plays only the pairings named (beginner, greedy, easy, normal, strong,
-// master; e.g. master-strong).
+// master; e.g. master-strong), --difference only the differences named (200,
+// 300 or 400), so that a trial of master, some 15 s of processor time a match
+// at 400, can go where the figures tell apart.
 //
 // Budgets (--check-budgets makes the exit status 1 when one is missed):
 // master wins at least 58 % against strong at 200 and 300 and 70 % at 400;
@@ -24,6 +27,7 @@
 // and takes the most points at once in at least 80 % of the positions where
 // a move takes 100 or more; no strong decision takes more than 20 ms of its
 // thread's processor time, and no master decision more than its own limit.
+// Only the budgets of the pairings and differences played are judged.
 
 #include "choice/choice.h"
 #include "rules/rules.h"
@@ -54,7 +58,7 @@ constexpr double StrongBudgetMs = 20.0;
 constexpr double MasterBudgetMs = MasterProcessorMs + 1.0;
 // A match that lasts this long is counted as drawn; none has come near it.
 constexpr int MoveCap = 5000;
-constexpr int Differences[] = {200, 300, 400};
+constexpr int AllDifferences[] = {200, 300, 400};
 
 // Greedy takes the most points at once; the beginner does so half the time
 // and otherwise plays a slot drawn at random.
@@ -270,6 +274,7 @@ int main(int argc, char** argv) {
     int threads = 4;
     bool checkBudgets = false;
     std::vector<TPairing> pairings;
+    std::vector<int> differences;
     for (int i = 1; i < argc; ++i) {
         TPairing pairing{};
         if (std::strcmp(argv[i], "--matches") == 0 && i + 1 < argc)
@@ -282,18 +287,24 @@ int main(int argc, char** argv) {
                  ParsePairing(argv[i + 1], pairing)) {
             pairings.push_back(pairing);
             ++i;
+        } else if (std::strcmp(argv[i], "--difference") == 0 && i + 1 < argc &&
+                   std::find(std::begin(AllDifferences), std::end(AllDifferences),
+                             std::atoi(argv[i + 1])) != std::end(AllDifferences)) {
+            differences.push_back(std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--check-budgets") == 0)
             checkBudgets = true;
         else {
             std::fprintf(stderr,
                          "usage: %s [--matches N] [--seed S] [--threads T] [--pairing A-B]... "
-                         "[--check-budgets]\n",
+                         "[--difference D]... [--check-budgets]\n",
                          argv[0]);
             return 2;
         }
     }
     if (pairings.empty())
         pairings = AllPairings;
+    if (differences.empty())
+        differences.assign(std::begin(AllDifferences), std::end(AllDifferences));
 
     // Every match of every pairing and difference, handed out to the threads
     // one at a time.
@@ -303,7 +314,7 @@ int main(int argc, char** argv) {
     };
     std::vector<TJob> jobs;
     for (std::size_t p = 0; p < pairings.size(); ++p)
-        for (const int difference : Differences)
+        for (const int difference : differences)
             jobs.push_back({p, difference});
     std::vector<TTally> tallies(jobs.size());
     std::mutex merging;
