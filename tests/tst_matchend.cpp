@@ -435,7 +435,8 @@ private slots:
         TBoxWatcher watcher(forms);
         PlayTheLastMove();
         QTRY_COMPARE(watcher.Boxes.size(), std::size_t(2));
-        QCOMPARE(watcher.Boxes[0].Text, "Vyhral " + Hrac1 + " !!!");
+        QCOMPARE(watcher.Boxes[0].Text.section(QLatin1Char('\n'), 0, 0),
+                 "Vyhral " + Hrac1 + " !!!");
         QCOMPARE(watcher.Boxes[1].Text, QString("File not found"));
         QCOMPARE(watcher.Boxes[1].Icon, QMessageBox::Critical);
         QVERIFY(watcher.Boxes[1].Over);

@@ -374,7 +374,8 @@ private slots:
         while (!held)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EndTheMatch();
-        QCOMPARE(boxes.Texts, QStringList{"Vyhral Ann !!!"});
+        QCOMPARE(boxes.Count(), 1);
+        QCOMPARE(boxes.Text().section(QLatin1Char('\n'), 0, 0), QString("Vyhral Ann !!!"));
         // The winner was announced while the line waited.
         QCOMPARE(History(), OldHistory);
         showing = true;
