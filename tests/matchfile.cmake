@@ -15,12 +15,13 @@ if(TARVELO_LIBFUZZER_OK)
     add_executable(fuzz_matchfile ${CMAKE_CURRENT_LIST_DIR}/fuzz_matchfile.cpp
                                   ${PROJECT_SOURCE_DIR}/src/records/matchfile.cpp
                                   ${PROJECT_SOURCE_DIR}/src/records/matchstore.cpp
+                                  ${PROJECT_SOURCE_DIR}/src/records/replay.cpp
                                   ${PROJECT_SOURCE_DIR}/src/rules/rules.cpp)
     target_include_directories(fuzz_matchfile PRIVATE ${PROJECT_SOURCE_DIR}/src)
     set_target_properties(fuzz_matchfile PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
     target_compile_options(fuzz_matchfile PRIVATE -fsanitize=fuzzer,address -g)
     target_link_options(fuzz_matchfile PRIVATE -fsanitize=fuzzer,address)
-    target_link_libraries(fuzz_matchfile PRIVATE SQLite::SQLite3 Threads::Threads)
+    target_link_libraries(fuzz_matchfile PRIVATE tarvelo_files SQLite::SQLite3 Threads::Threads)
     if(TARGET tarvelo_warnings)
         target_link_libraries(fuzz_matchfile PRIVATE tarvelo_warnings)
     endif()
