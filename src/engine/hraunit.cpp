@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdlib>
@@ -22,6 +23,17 @@
 namespace {
 const QColor EvenRowColor = QColor::fromRgb(HistoryEvenRowRgb);
 const QColor OddRowColor = QColor::fromRgb(HistoryOddRowRgb);
+
+// The file holds what was written all the same.
+bool Written(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const EWritten&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 } // namespace
 
 TKamen::TKamen(TImage* OBR, int INDEX, const TPicture* B) : POZ(14), TYP(INDEX), BMP(B), C2(OBR) {
@@ -132,20 +144,21 @@ void THra::NOVYTAH() {
     if (HOOKS.SKONCENE)
         HOOKS.SKONCENE(
             {NAZOVHRACA1->text(), BODYLAB1->text(), BODYLAB2->text(), NAZOVHRACA2->text(), STAV()});
-    // A history that is written (though not known to be on disk yet, or
-    // without an over-long earlier line) still records this match: the
-    // winner is announced, then the failure shown. A line queued for the
-    // writer's thread has its failure shown after the winner's box too.
-    std::exception_ptr afterWrite;
-    try {
-        ZAPISDOSUBORU();
-    } catch (const EWritten&) {
-        afterWrite = std::current_exception();
-    }
-    ShowMessage(IMAGE->window(), VYHRAL());
-    DOHRANE();
-    if (afterWrite)
-        std::rethrow_exception(afterWrite);
+    // The winner is announced once the history holds the match; the game
+    // goes on meanwhile. A history that is written (though not known to be
+    // on disk yet, or without an over-long earlier line) still records it:
+    // the winner is announced, then the failure shown. A history not
+    // written shows its failure alone. Then the board shows the match over.
+    ZAPISDOSUBORU([this, alive = std::weak_ptr<int>(Alive),
+                   window = QPointer<QWidget>(IMAGE->window()),
+                   text = VYHRAL()](std::exception_ptr error) {
+        if (!error || Written(error))
+            ShowMessage(window.data(), text);
+        if (!alive.expired())
+            DOHRANE();
+        if (error)
+            std::rethrow_exception(error);
+    });
 }
 
 QString THra::VYHRAL() const {
@@ -350,14 +363,25 @@ QString THra::MENO(bool PRVY1) const {
     return (PRVY1 ? NAZOVHRACA1 : NAZOVHRACA2)->text();
 }
 
-void THra::ZAPISDOSUBORU() {
+void THra::ZAPISDOSUBORU(THistoryDone done) {
     const std::string line =
         HistoryLine(NAZOVHRACA1->text().toStdString(), BODYLAB1->text().toStdString(),
                     BODYLAB2->text().toStdString(), NAZOVHRACA2->text().toStdString());
-    if (THistoryWriter* writer = ZAPISOVAC ? ZAPISOVAC() : nullptr)
-        writer->Add(HistoryFileName, line);
-    else
+    if (THistoryWriter* writer = ZAPISOVAC ? ZAPISOVAC() : nullptr) {
+        writer->Add(HistoryFileName, line, std::move(done));
+        return;
+    }
+    // A history not written throws from here: nothing follows.
+    std::exception_ptr written;
+    try {
         AddToHistory(HistoryFileName, line);
+    } catch (const EWritten&) {
+        written = std::current_exception();
+    }
+    if (done)
+        done(written);
+    else if (written)
+        std::rethrow_exception(written);
 }
 
 void THra::HISTORIA() {

@@ -263,10 +263,13 @@ public:
     QString VYHRAL() const;
 
     // Write to file: this match goes to the top of the history file, which
-    // keeps at most nine earlier lines; the file must exist. With a writer
+    // keeps at most nine earlier lines; the file must exist. `done` follows
+    // once the line is in the file, or with the failure of a file that holds
+    // it all the same (EWritten); a file not written throws. With a writer
     // (THraControls::HistoryWriter) the line is queued and written off the
-    // game thread, its failure reported later.
-    void ZAPISDOSUBORU();
+    // game thread, and `done` follows on the game thread's event loop, with
+    // any failure.
+    void ZAPISDOSUBORU(THistoryDone done = {});
     // History: shows the history window and draws its table afresh from
     // the history file, once the lines queued before are in it.
     void HISTORIA();
@@ -359,4 +362,6 @@ private:
     QLabel* DALSI = nullptr;       // next: the line on the next match
     const THraWindows* Windows = nullptr;
     std::function<THistoryWriter*()> ZAPISOVAC; // writer: see THraControls::HistoryWriter
+    // Lives as long as the game: what follows a line's write asks it.
+    std::shared_ptr<int> Alive = std::make_shared<int>(0);
 };

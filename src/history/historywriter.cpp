@@ -16,10 +16,10 @@ THistoryThread::~THistoryThread() {
     Changed.notify_all();
 }
 
-void THistoryThread::Add(const std::string& fileName, const std::string& line) {
+void THistoryThread::Add(const std::string& fileName, const std::string& line, THistoryDone done) {
     {
         std::lock_guard lock(Mutex);
-        Queue.emplace_back(fileName, line);
+        Queue.push_back({fileName, line, std::move(done)});
         ++Queued;
         if (!Thread.joinable())
             Thread = std::jthread([this](std::stop_token stop) { Run(stop); });
@@ -39,23 +39,27 @@ void THistoryThread::Run(std::stop_token stop) {
         Changed.wait(lock, [&] { return !Queue.empty() || stop.stop_requested(); });
         if (Queue.empty())
             return;
-        const auto [fileName, line] = std::move(Queue.front());
+        TLine next = std::move(Queue.front());
         Queue.pop_front();
         lock.unlock();
+        std::exception_ptr error;
         try {
-            AddToHistory(fileName, line);
+            AddToHistory(next.FileName, next.Line);
         } catch (...) {
-            ReportLater(std::current_exception());
+            error = std::current_exception();
         }
+        DoneLater(std::move(next.Done), error);
         lock.lock();
         ++Written;
         Changed.notify_all();
     }
 }
 
-void ReportLater(std::exception_ptr error) {
+void DoneLater(THistoryDone done, std::exception_ptr error) {
     QCoreApplication* application = QCoreApplication::instance();
     if (!application) {
+        if (!error)
+            return;
         try {
             std::rethrow_exception(error);
         } catch (const std::exception& e) {
@@ -66,6 +70,14 @@ void ReportLater(std::exception_ptr error) {
         return;
     }
     QMetaObject::invokeMethod(
-        application, [error] { Application->Guard([&] { std::rethrow_exception(error); }); },
+        application,
+        [done = std::move(done), error] {
+            Application->Guard([&] {
+                if (done)
+                    done(error);
+                else if (error)
+                    std::rethrow_exception(error);
+            });
+        },
         Qt::QueuedConnection);
 }

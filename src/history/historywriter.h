@@ -5,21 +5,26 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
 
+// What follows the write of a line, on the game thread's event loop: `error`
+// is null once the line is written, else what AddToHistory threw. What it
+// throws reaches the application's error box.
+using THistoryDone = std::function<void(std::exception_ptr error)>;
+
 // Where the lines of finished matches go. A line is queued at once and
 // written later on another thread, as AddToHistory writes it: one line at a
 // time, in the order they were queued, each under the lock of the history's
-// folder. A failure is reported through ReportLater, so that its box comes
-// after any box open when it is known, the winner's among them.
+// folder. Then its `done` follows, through DoneLater.
 class THistoryWriter {
 public:
     virtual ~THistoryWriter() = default;
     // Queues the line for the top of the history file `fileName`.
-    virtual void Add(const std::string& fileName, const std::string& line) = 0;
+    virtual void Add(const std::string& fileName, const std::string& line, THistoryDone done) = 0;
     // Waits until every line queued so far is written, or its failure
     // reported.
     virtual void Wait() = 0;
@@ -34,21 +39,28 @@ public:
     THistoryThread(const THistoryThread&) = delete;
     THistoryThread& operator=(const THistoryThread&) = delete;
 
-    void Add(const std::string& fileName, const std::string& line) override;
+    void Add(const std::string& fileName, const std::string& line, THistoryDone done) override;
     void Wait() override;
 
 private:
+    struct TLine {
+        std::string FileName;
+        std::string Line;
+        THistoryDone Done;
+    };
+
     void Run(std::stop_token stop);
 
     std::mutex Mutex;
     std::condition_variable Changed;
-    std::deque<std::pair<std::string, std::string>> Queue; // file and line
+    std::deque<TLine> Queue;
     std::uint64_t Queued = 0;
     std::uint64_t Written = 0;
     std::jthread Thread; // last: ends before the rest goes
 };
 
-// Shows the error in the application's error box from the game thread's
-// event loop; callable from any thread. A box open by then is closed first,
-// as for every error the game reports.
-void ReportLater(std::exception_ptr error);
+// Calls `done` with `error` from the game thread's event loop, so that the
+// boxes it opens come after any box open now; callable from any thread.
+// What `done` throws (or `error`, without one) is shown in the
+// application's error box.
+void DoneLater(THistoryDone done, std::exception_ptr error);

@@ -159,11 +159,11 @@ void TMatchKeeper::WritePendingLine() {
     });
 }
 
-void TMatchKeeper::Add(const std::string& fileName, const std::string& line) {
+void TMatchKeeper::Add(const std::string& fileName, const std::string& line, THistoryDone done) {
     std::optional<TMoveRow> last;
     if (Ending)
         last = std::exchange(Ending, std::nullopt)->Last;
-    Recorder->PostAlways([fileName, line, last](TMatchStore* store) {
+    Recorder->PostAlways([fileName, line, last, done = std::move(done)](TMatchStore* store) {
         const bool ends = store && last;
         std::exception_ptr error;
         try {
@@ -186,8 +186,7 @@ void TMatchKeeper::Add(const std::string& fileName, const std::string& line) {
             if (!error)
                 error = std::current_exception();
         }
-        if (error)
-            ReportLater(error);
+        DoneLater(done, error);
     });
 }
 

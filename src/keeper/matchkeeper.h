@@ -100,7 +100,7 @@ public:
 
     // The history's writer (THistoryWriter), on the recorder's thread: the
     // line of a match that has just ended goes with its end.
-    void Add(const std::string& fileName, const std::string& line) override;
+    void Add(const std::string& fileName, const std::string& line, THistoryDone done) override;
     void Wait() override;
 
 signals:
