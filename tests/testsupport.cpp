@@ -150,6 +150,10 @@ int TickUntilMoveEnds() {
     return ticks;
 }
 
+bool WaitUntilShownOver(int timeout) {
+    return QTest::qWaitFor([] { return Form1 && !Form1->Label6->isHidden(); }, timeout);
+}
+
 QString Canonical(const QString& text) {
     return BoardText(ParseBoard(text.toStdString()));
 }

@@ -124,6 +124,11 @@ inline void ClickAt(int x, int y) {
 // Runs the move cycle's ticks until the move ends; returns the count.
 int TickUntilMoveEnds();
 
+// Runs the event loop until the board shows the match over, as it does once
+// the winner's box, or the history's failure, has come and gone; false if
+// that takes more than `timeout` milliseconds.
+bool WaitUntilShownOver(int timeout = 10000);
+
 // A board's text as BoardText writes it.
 QString Canonical(const QString& text);
 // The stone type whose tile a picture shows, or '?' for none of them.

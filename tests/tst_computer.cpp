@@ -664,6 +664,8 @@ private slots:
         game.Tick();
         TModalCatcher boxes;
         EndMove();
+        // The winner is announced once the history holds the match.
+        QTRY_COMPARE(boxes.Count(), 1);
         QCOMPARE(boxes.Text(),
                  QString::fromUtf8("Vyhral Počítač !!!\nKonečné skóre: Hráč1 0 : 300 Počítač"));
         QCOMPARE(History(), QString::fromUtf8("Hráč1 0:300 Počítač\r\n"));
@@ -1066,6 +1068,8 @@ private slots:
         SendMoveTo(50, 280);
         SendClickAt(50, 280);
         EndMove();
+        // The winner is announced once the history holds the match.
+        QTRY_COMPARE(boxes.Count(), 1);
         QCOMPARE(boxes.Text(),
                  QString::fromUtf8("Vyhral Hráč1 !!!\nKonečné skóre: Hráč1 300 : 0 Počítač"));
         QVERIFY(HRA1->KONIEC);

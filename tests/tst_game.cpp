@@ -350,6 +350,8 @@ private slots:
         QCOMPARE(result.BODY1, QString("310"));
         QCOMPARE(result.BODY2, QString("0"));
         QCOMPARE(result.STAV.BODY1, 310);
+        // The winner is announced once the history holds the match.
+        QTRY_COMPARE(boxes.Count(), 1);
         QCOMPARE(boxes.Text(), QString("Vyhral Hráč1 !!!\nKonečné skóre: Hráč1 310 : 0 Hráč2"));
 
         // A new game tells its first turn before it is in place.

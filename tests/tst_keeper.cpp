@@ -247,6 +247,8 @@ private slots:
             TModalCatcher boxes;
             PlayMove(7);
             QVERIFY(HRA1->KONIEC);
+            // The winner's box, once the history holds the match.
+            QTRY_COMPARE(boxes.Count(), 1);
         }
         const TSeen before = Seen();
         QVERIFY(!game.Keeper->CanTakeBack());

@@ -135,6 +135,8 @@ private slots:
             Form1->Image1Click();
             TickUntilMoveEnds();
             QVERIFY(HRA1->KONIEC);
+            // The winner's box follows once the history holds the match.
+            QTRY_COMPARE(winner.Count(), 1);
         });
     }
     void ignoredWhereTheClickIs() {

@@ -409,6 +409,8 @@ private slots:
         grabber.start();
         THraTestAccess::SetPoints(*HRA1, 320, 20);
         HRA1->NOVYTAH();
+        // The winner's message opens once the history holds the match.
+        QTRY_COMPARE(boxes.size(), 1);
         dir.Remove("zapasy.png");
         dir.Remove("zapasy-en.png");
         Application->Guard([] { HRA1->HISTORIA(); });

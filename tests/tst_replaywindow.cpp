@@ -62,6 +62,9 @@ public:
             TickUntilMoveEnds();
             played.Drawn.push_back(Form1->Image1->Canvas().Image());
         }
+        // The winner's box, once the history holds the match.
+        if (!WaitUntilShownOver())
+            QTest::qFail("the end of the match did not show", __FILE__, __LINE__);
         played.Final = THraTestAccess::Board(*HRA1);
         played.Total1 = THraTestAccess::Points1(*HRA1);
         played.Total2 = THraTestAccess::Points2(*HRA1);

@@ -87,6 +87,9 @@ public:
             Form1->Image1Click();
             TickUntilMoveEnds();
         }
+        // A match won is announced once the history holds it.
+        if (HRA1->KONIEC && !WaitUntilShownOver())
+            QTest::qFail("the end of the match did not show", __FILE__, __LINE__);
         // The line is recorded on the next turn of the event loop.
         QCoreApplication::processEvents();
         match.Replay();
