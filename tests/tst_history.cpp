@@ -77,13 +77,14 @@ private slots:
     }
 
     // The history window's error box is open when a match ends: the end's
-    // own boxes, the winner and the error of a failed write after it, come
-    // when the first is closed, never on top of it and never lost.
+    // own box, the winner once the history holds the match or the error of a
+    // write that failed alone, comes when the first is closed, never on top
+    // of it and never lost.
     void matchEndsBehindAnOpenErrorBox_data() {
         QTest::addColumn<bool>("history");
         QTest::addColumn<QStringList>("then");
         const QString winner = QString::fromUtf8("Vyhral Ann !!!\nKonečné skóre: Ann 300 : 0 Bob");
-        QTest::newRow("history missing") << false << QStringList{winner, "File not found"};
+        QTest::newRow("history missing") << false << QStringList{"File not found"};
         QTest::newRow("history written") << true << QStringList{winner};
     }
     void matchEndsBehindAnOpenErrorBox() {

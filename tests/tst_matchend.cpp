@@ -24,18 +24,12 @@ constexpr int OneRunPoints = 70;
 // Board points aiming at slot 7, and a click there.
 const QPoint ColumnTwo(310, 300);
 
-// The history file as it stands; WrittenHistory once the lines queued for it
-// are in it.
+// The history file as it stands.
 QByteArray History() {
     QFile file(HistoryName);
     if (!file.open(QIODevice::ReadOnly))
         return "<no file>";
     return file.readAll();
-}
-
-QByteArray WrittenHistory() {
-    Form1->HistoryWriter().Wait();
-    return History();
 }
 
 QString Board() {
@@ -199,7 +193,9 @@ private slots:
         }
         const QByteArray line = Hrac1.toUtf8() + " " + QByteArray::number(final1) + ":" +
                                 QByteArray::number(final2) + " " + Hrac2.toUtf8();
-        QCOMPARE(watcher.Boxes.size(), std::size_t(1));
+        // The winner is announced from the event loop, once the history,
+        // written off the game thread, holds the match.
+        QTRY_COMPARE(watcher.Boxes.size(), std::size_t(1));
         const TBoxSeen& box = watcher.Boxes.front();
         // The winner as ever, and the final score below.
         QCOMPARE(box.Text, "Vyhral " + (playerOne ? Hrac1 : Hrac2) + " !!!\n" +
@@ -208,17 +204,15 @@ private slots:
                                Hrac2);
         QVERIFY(box.Icon != QMessageBox::Critical);
         QCOMPARE(box.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        // Everything before the message has happened when it opens, but for
-        // the history, which is written beside it, off the game thread: the
-        // file holds its old lines or the new ones, never anything between.
-        QVERIFY2(box.History == "old 1:2 line\r\n" || box.History == line + "\r\nold 1:2 line\r\n",
-                 box.History.constData());
+        // Everything before the message has happened when it opens, the
+        // history's line included.
+        QCOMPARE(box.History, line + "\r\nold 1:2 line\r\n");
         QVERIFY(!box.Timer1);
         QVERIFY(!box.Timer2);
         QVERIFY(!box.PauseShown);
         QVERIFY(!box.ContinueEnabled);
         QVERIFY(box.Over);
-        QCOMPARE(WrittenHistory(), line + "\r\nold 1:2 line\r\n");
+        QCOMPARE(History(), box.History);
 
         // After the box the match shows as over: neither panel framed as on
         // move, no arrow, and the line on the next match.
@@ -253,7 +247,8 @@ private slots:
         QCOMPARE(watcher.Boxes.front().Text.section(QLatin1Char('\n'), 0, 0),
                  QString("Vyhral " + Hrac2 + " !!!"));
         QVERIFY(!watcher.Boxes.front().Timer1);
-        QCOMPARE(WrittenHistory(), Hrac1.toUtf8() + " 0:300 " + Hrac2.toUtf8() + "\r\n");
+        QCOMPARE(watcher.Boxes.front().History,
+                 Hrac1.toUtf8() + " 0:300 " + Hrac2.toUtf8() + "\r\n");
         QTest::qWait(1000);
         QCOMPARE(watcher.Boxes.size(), std::size_t(1));
         QCOMPARE(Board(), QString(OneRunAfter));
@@ -275,12 +270,13 @@ private slots:
         QCOMPARE(Board(), QString("...../...../...12/.1346/.2413"));
         QCOMPARE(THraTestAccess::Points1(*HRA1), 505);
         QCOMPARE(Form1->Label1->text(), QString("505"));
-        QCOMPARE(watcher.Boxes.size(), std::size_t(1));
+        QTRY_COMPARE(watcher.Boxes.size(), std::size_t(1));
         QCOMPARE(watcher.Boxes.front().Text.section(QLatin1Char('\n'), 0, 0),
                  QString("Vyhral " + Hrac1 + " !!!"));
         // Both runs paused twice before the match ended.
         QCOMPARE(watcher.Boxes.front().Pauses, std::size_t(4));
-        QCOMPARE(WrittenHistory(), Hrac1.toUtf8() + " 505:0 " + Hrac2.toUtf8() + "\r\n");
+        QCOMPARE(watcher.Boxes.front().History,
+                 Hrac1.toUtf8() + " 505:0 " + Hrac2.toUtf8() + "\r\n");
     }
 
     // P during the last insertion shows the pause picture and starts the move
@@ -300,7 +296,8 @@ private slots:
         Form1->Timer1Timer();
         QVERIFY(!Form1->Timer1->Enabled());
         QVERIFY(HRA1->KONIEC);
-        QCOMPARE(watcher.Boxes.size(), std::size_t(1));
+        QVERIFY(Form1->Image6->isHidden());
+        QTRY_COMPARE(watcher.Boxes.size(), std::size_t(1));
         QVERIFY(!watcher.Boxes.front().PauseShown);
         QVERIFY(!watcher.Boxes.front().Timer2);
         QVERIFY(Form1->Image6->isHidden());
@@ -317,10 +314,10 @@ private slots:
         HRA1->NASTAVKAMEN(7);
         Form1->Image1Click();
         TickUntilMoveEnds();
-        QCOMPARE(watcher.Boxes.size(), std::size_t(1));
+        QTRY_COMPARE(watcher.Boxes.size(), std::size_t(1));
         QCOMPARE(watcher.Boxes.front().Text.section(QLatin1Char('\n'), 0, 0),
                  QString("Vyhral Ann !!!"));
-        QCOMPARE(WrittenHistory(), QByteArray("Ann 300:0 Bob\r\n"));
+        QCOMPARE(watcher.Boxes.front().History, QByteArray("Ann 300:0 Bob\r\n"));
         const QString board = Board();
 
         // The P key, by the handler and by a real key release.
@@ -389,7 +386,7 @@ private slots:
         Form1->Image1Click();
         QVERIFY(!Form1->Timer2->Enabled());
         TickUntilMoveEnds();
-        QCOMPARE(watcher.Boxes.size(), std::size_t(1));
+        QTRY_COMPARE(watcher.Boxes.size(), std::size_t(1));
         QVERIFY(!watcher.Boxes.front().Timer2);
         QVERIFY(HRA1->KONIEC);
         QVERIFY(!Form1->Timer2->Enabled());
@@ -418,6 +415,7 @@ private slots:
         PlayTheLastMove();
         QTRY_COMPARE(watcher.Boxes.size(), std::size_t(2));
         QVERIFY(watcher.Boxes[0].Text.startsWith("Vyhral "));
+        QVERIFY(watcher.Boxes[0].History.startsWith(Form1->Label3->text().toUtf8() + " 300:0 "));
         QVERIFY2(
             watcher.Boxes[1].Text.contains("is written, but an earlier line longer than 16 MiB"),
             qPrintable(watcher.Boxes[1].Text));
@@ -425,29 +423,29 @@ private slots:
         QVERIFY(HRA1->KONIEC);
     }
 
-    // The history file is gone when the match ends: the winner is announced
-    // without waiting for the disk, then the error is reported; nothing is
-    // written, and the match is over.
+    // The history file is gone when the match ends: the error is reported,
+    // the winner is not announced, nothing is written, and the match is over.
     void missingHistoryFile() {
         TGameDir dir(false);
         TForms forms;
         SetUpMove(true, 230, 0);
         TBoxWatcher watcher(forms);
         PlayTheLastMove();
-        QTRY_COMPARE(watcher.Boxes.size(), std::size_t(2));
-        QCOMPARE(watcher.Boxes[0].Text.section(QLatin1Char('\n'), 0, 0),
-                 "Vyhral " + Hrac1 + " !!!");
-        QCOMPARE(watcher.Boxes[1].Text, QString("File not found"));
-        QCOMPARE(watcher.Boxes[1].Icon, QMessageBox::Critical);
-        QVERIFY(watcher.Boxes[1].Over);
+        QTRY_COMPARE(watcher.Boxes.size(), std::size_t(1));
+        QCOMPARE(watcher.Boxes[0].Text, QString("File not found"));
+        QCOMPARE(watcher.Boxes[0].Icon, QMessageBox::Critical);
+        QVERIFY(watcher.Boxes[0].Over);
         QTest::qWait(200);
-        QCOMPARE(watcher.Boxes.size(), std::size_t(2));
+        QCOMPARE(watcher.Boxes.size(), std::size_t(1));
         QVERIFY(!QFile::exists(dir.File(HistoryName)));
         QVERIFY(HRA1->KONIEC);
         QVERIFY(!Form1->Timer1->Enabled());
         QVERIFY(!Form1->Timer2->Enabled());
         QVERIFY(!Form1->MenuItem4->isEnabled());
         QCOMPARE(THraTestAccess::Points1(*HRA1), 300);
+        // After the failure the board shows the match over.
+        QVERIFY(Form1->Image5->isHidden());
+        QVERIFY(!Form1->Label6->isHidden());
 
         QTimer::singleShot(0, Form1, [] { Form1->MenuItem3->trigger(); });
         QTRY_VERIFY(!HRA1->KONIEC);
@@ -455,7 +453,7 @@ private slots:
         QCOMPARE(Form1->Label1->text(), QString("0"));
         MoveTo(QPoint(50, 280));
         QCOMPARE(THraTestAccess::StoneSlot(*HRA1), 1);
-        QCOMPARE(watcher.Boxes.size(), std::size_t(2));
+        QCOMPARE(watcher.Boxes.size(), std::size_t(1));
     }
 };
 

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <atomic>
 #include <chrono>
@@ -72,8 +73,9 @@ void BeginWinningMatch(TMatchKeeper& keeper, const QString& name) {
     keeper.Save();
 }
 
-// The move's last tick: the run scored, the turn changed, the match ended and
-// the winner announced (the box closed by a TModalCatcher).
+// The move's last tick: the run scored, the turn changed and the match ended;
+// the winner is announced (the box closed by a TModalCatcher) from the event
+// loop once the history holds the match.
 void EndTheMatch() {
     Form1->Timer1Timer();
 }
@@ -99,8 +101,8 @@ int ChildEnd(int call, int occurrence) {
     EndTheMatch();
     keeper->Wait();
     const FaultInjection::TCounts counts = FaultInjection::Disarm();
-    // A failure comes through the event loop.
-    QTest::qWait(30);
+    // The winner's box and a failure come through the event loop.
+    WaitUntilShownOver();
     for (int k = 0; k < FaultInjection::CallCount; ++k)
         std::printf("%s %d\n", FaultInjection::Name(k), counts[static_cast<std::size_t>(k)]);
     for (const QString& text : boxes.Texts)
@@ -125,6 +127,9 @@ int ChildRounds(const QString& name, int rounds) {
             return 3;
         EndTheMatch();
         keeper->Wait();
+        // The winner is announced once the line is written.
+        if (!QTest::qWaitFor([&] { return boxes.Count() >= round; }, 10000))
+            return 6;
         std::cout << "done" << std::endl;
     }
     keeper->Close();
@@ -351,14 +356,20 @@ private slots:
         }
     }
 
-    // The history window opened while the line of the match just ended still
-    // waits for the data folder's lock (another game holds it) shows that
-    // line: it waits for it.
+    // While the line of the match just ended waits for the data folder's lock
+    // (another game holds it), the winner is not announced yet, and the
+    // history window opened meanwhile shows that line: it waits for it. The
+    // winner's box opens once the line is in the file.
     void historyWindowShowsTheLineOnItsWay() {
         TGameDir dir;
         dir.Write(HistoryName, OldHistory);
         TForms forms;
         TModalCatcher boxes;
+        QByteArray historyAtTheBox;
+        boxes.OnBox = [&](QMessageBox*) {
+            historyAtTheBox = History();
+            return true;
+        };
         const auto keeper = StartKeeper();
         BeginWinningMatch(*keeper, "Ann");
         std::atomic<bool> held = false;
@@ -371,13 +382,20 @@ private slots:
             // Long enough for a reading of the file that does not wait.
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         });
+        // The other game lets go however the checks below end.
+        const auto release = qScopeGuard([&] {
+            showing = true;
+            if (other.joinable())
+                other.join();
+        });
         while (!held)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EndTheMatch();
-        QCOMPARE(boxes.Count(), 1);
-        QCOMPARE(boxes.Text().section(QLatin1Char('\n'), 0, 0), QString("Vyhral Ann !!!"));
-        // The winner was announced while the line waited.
+        // No box while the line waits, though the event loop runs.
+        QTest::qWait(300);
+        QCOMPARE(boxes.Count(), 0);
         QCOMPARE(History(), OldHistory);
+        QVERIFY(HRA1->KONIEC);
         showing = true;
         HRA1->HISTORIA();
         const QImage shown = Form3->Image1->Canvas().Image().copy();
@@ -385,6 +403,10 @@ private slots:
         const bool written = History().startsWith(LineOf("Ann") + "\r\n");
         other.join();
         QVERIFY(written);
+        // Then the winner is announced, the line in the file.
+        QTRY_COMPARE(boxes.Count(), 1);
+        QCOMPARE(boxes.Text().section(QLatin1Char('\n'), 0, 0), QString("Vyhral Ann !!!"));
+        QVERIFY(historyAtTheBox.startsWith(LineOf("Ann") + "\r\n"));
         // As the window shows the history once all is written.
         HRA1->HISTORIA();
         QCOMPARE(shown, Form3->Image1->Canvas().Image());
