@@ -18,7 +18,8 @@
 //     against are measured over the same stretch of time.
 //   - The end of a match, over histories of 1 KiB, 1 MiB, 16 MiB and 64 MiB,
 //     with the keeper of the matches as the program has it: the game
-//     thread's stretch from the last pause to the winner's box.
+//     thread's stretch after the last pause, the winner's box following
+//     once the history holds the match.
 //   - A step of a replay: a replay window of a match of the rules', one
 //     move on or back as Right and Left make it (the board drawn, the totals
 //     and panels set), its repaint and the round trip, alternating with the
@@ -486,12 +487,12 @@ void Append(TMoveResults& all, const TMoveResults& more) {
 // The end of a match, with the keeper of the matches as the program has it:
 // the chain move that gives player 1 the winning lead, over a history of ten
 // lines that together make the size measured. After the move's last pause
-// its last tick scores the last run, changes the turn, hands the match's end
-// and its line to the keeper's thread and opens the winner's box; that
-// stretch, up to the box's first wait for events, is the game thread's cost
-// of the end. The database's end and the history's copy and sync go on
+// its last tick scores the last run, changes the turn and hands the match's
+// end and its line to the keeper's thread; that stretch is the game thread's
+// cost of the end. The database's end and the history's copy and sync go on
 // beside it, on the keeper's thread; each end waits for the last one's
-// before it writes its history afresh.
+// before it writes its history afresh. The winner's box opens from the event
+// loop once the line is in the history.
 struct TMatchEndResults {
     std::vector<double> WallNs, CpuNs;
     std::string Problem;
@@ -562,15 +563,19 @@ bool MeasureMatchEnd(std::int64_t bytes, TMatchEndResults& results) {
         if (recorder.BeganAtPause[k])
             last = k;
     Form1->HistoryWriter().Wait();
+    // The winner's box opens once the line is in the history, from the
+    // event loop: the closer is still here for it.
+    const bool shownOver = WaitUntilShownOver();
     QFile written("Historiazapasov.txt");
     const bool recorded = written.open(QIODevice::ReadOnly) &&
                           written.readLine().startsWith(Form1->Label3->text().toUtf8());
     if (!game.KONIEC || recorder.Pauses != 2 * ChainRuns || last == recorder.WallNs.size() ||
-        !recorded) {
+        !recorded || !shownOver) {
         results.Problem = "the winning move did not end the match as expected: " +
                           std::to_string(recorder.Pauses) + " pauses, points " +
                           std::to_string(THraTestAccess::Points1(game)) +
-                          (recorded ? "" : ", the history does not start with the winner");
+                          (recorded ? "" : ", the history does not start with the winner") +
+                          (shownOver ? "" : ", the winner's box did not come");
         return false;
     }
     results.WallNs.push_back(recorder.WallNs[last]);
@@ -976,8 +981,8 @@ int main(int argc, char** argv) {
 
     std::printf("\nThe end of a match, %d at each size of the history (BM_MatchEnd): the\n"
                 "last tick after its last pause (the run scored, the turn changed, the end\n"
-                "handed to the keeper's thread, the winner's box made), to the box's first\n"
-                "wait for events; the history is written beside it\n",
+                "handed to the keeper's thread); the history is written beside it, and the\n"
+                "winner's box opens once it holds the match\n",
                 ends);
     bool matchEndPass = true;
     for (const std::int64_t bytes : MatchEndSizes) {
