@@ -11,7 +11,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <future>
+#include <optional>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -402,6 +405,57 @@ private slots:
             firstTurns.insert(THraTestAccess::PlayerOneOnMove(*HRA1));
         }
         QCOMPARE(firstTurns.size(), std::size_t{2});
+    }
+
+    // A picture read only if the promise says so comes after the others and
+    // is the file's own either way; a promise broken counts as no. Until it
+    // is kept, the files before it are not held up.
+    void readIfFollowsItsPromise_data() {
+        QTest::addColumn<QString>("promise");
+        QTest::newRow("wanted") << "yes";
+        QTest::newRow("not wanted") << "no";
+        QTest::newRow("broken") << "broken";
+    }
+    void readIfFollowsItsPromise() {
+        QFETCH(QString, promise);
+        TGameDir dir;
+        const QImage background = LoadPicture("pozadie.png");
+        const QImage other = LoadPicture("zapasy.png");
+        {
+            TPicturesAhead ahead({"pozadie.png"});
+            std::optional<std::promise<bool>> wanted(std::in_place);
+            ahead.ReadIf("zapasy.png", wanted->get_future());
+            QCOMPARE(LoadPicture("pozadie.png"), background);
+            if (promise == "broken")
+                wanted.reset();
+            else
+                wanted->set_value(promise == "yes");
+            ahead.Wait();
+            QCOMPARE(ahead.Untaken(), std::vector<QString>{"zapasy.png"});
+            QCOMPARE(LoadPicture("zapasy.png"), other);
+            QVERIFY(ahead.Untaken().empty());
+        }
+        // Kept while the picture is being waited for.
+        {
+            TPicturesAhead ahead({});
+            std::promise<bool> wanted;
+            ahead.ReadIf("zapasy.png", wanted.get_future());
+            std::jthread keeper([&wanted] { wanted.set_value(true); });
+            QCOMPARE(LoadPicture("zapasy.png"), other);
+        }
+    }
+
+    // A picture compiled into the program is taken from the read-ahead as
+    // the file's own.
+    void compiledInPictureIsReadAhead() {
+        TGameDir dir;
+        const QString name = ":/ikona-16.png";
+        QVERIFY(QFile::exists(name));
+        const QImage own = ReadPictureFile(name);
+        TPicturesAhead ahead({name});
+        ahead.Wait();
+        QCOMPARE(LoadPicture(name), own);
+        QVERIFY(ahead.Untaken().empty());
     }
 
     // A file that changed, went or came after it was read ahead is loaded

@@ -5,6 +5,7 @@
 #include "engine/hraunit.h"
 #include "keeper/matchkeeper.h"
 #include "keeper/replays.h"
+#include "records/matchrecorder.h"
 #include "toolkit/language.h"
 #include "toolkit/picturesahead.h"
 #include "toolkit/tapplication.h"
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <future>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -48,6 +50,10 @@ std::vector<QString> FirstGamePictures() {
             TPicture::FileDecodedAt(QCoreApplication::translate("THra", source), scale));
     return names;
 }
+
+// The main window's pause picture (unit1.ui), the first frame's only when a
+// match with moves is resumed, which is shown paused.
+constexpr const char* PausePictureFile = ":/pauza.bmp";
 } // namespace
 
 int main(int argc, char** argv) {
@@ -85,6 +91,28 @@ int main(int argc, char** argv) {
             instance.AskToShow();
         return 0;
     }
+    // In a folder the player cannot write (one shared read-only) nothing is
+    // kept, and the player is told so.
+    const bool writable = ::access(".", W_OK) == 0;
+    // The match database is opened, and its unfinished match read, on the
+    // recorder's thread while the windows are made. Only then is it known
+    // whether the first frame shows the pause picture, which is read ahead
+    // from then on.
+    std::optional<TMatchKeeper::TOpening> opening;
+    if (writable)
+        Application->Guard([&] {
+            auto paused = std::make_shared<std::promise<bool>>();
+            ahead->ReadIf(TPicture::FileDecodedAt(PausePictureFile, TPicture::ScreenScale()),
+                          paused->get_future());
+            opening = TMatchKeeper::OpenAhead(
+                MatchStoreFileName, [paused, asked = parsed.Options.Computer.has_value()](
+                                        const std::optional<TStoredMatch>& match) {
+                    // As StartingOpponent has it: the computer asked for
+                    // does not resume a match between players.
+                    paused->set_value(match && !match->Moves.empty() &&
+                                      !(asked && match->Start.ComputerLevel < 0));
+                });
+        });
     // The icon is the window manager's, not part of the window's picture: it
     // is decoded and handed over after the first frame.
     application.AfterFirstFrame([&application, &ahead] {
@@ -109,14 +137,13 @@ int main(int argc, char** argv) {
     // The opponent of the most recent match, when no match is resumed and
     // none is asked for.
     int remembered = -1;
-    // In a folder the player cannot write (one shared read-only) nothing is
-    // kept, and the player is told so.
-    if (::access(".", W_OK) != 0)
+    if (!writable)
         application.AfterFirstFrame([] { ShowMessage(Form1, TMatchKeeper::NotKeptNotice()); });
     else
         Application->Guard([&] {
-            keeper = std::make_unique<TMatchKeeper>(*Form1, MatchStoreFileName,
-                                                    [&opponent] { return opponent.Level(); });
+            const auto level = [&opponent] { return opponent.Level(); };
+            keeper = opening ? std::make_unique<TMatchKeeper>(*Form1, std::move(*opening), level)
+                             : std::make_unique<TMatchKeeper>(*Form1, MatchStoreFileName, level);
             unfinished = keeper->Unfinished();
             if (!unfinished && !parsed.Options.Computer)
                 remembered = keeper->LastComputerLevel();

@@ -68,10 +68,36 @@ TPlayed Play(TPole& board, int slot, int stone) {
 
 } // namespace
 
+TMatchKeeper::TOpening TMatchKeeper::Opened(const std::string& path) {
+    TOpening opening;
+    opening.Recorder = std::make_unique<TMatchRecorder>(path);
+    return opening;
+}
+
+TMatchKeeper::TOpening
+TMatchKeeper::OpenAhead(const std::string& path,
+                        std::function<void(const std::optional<TStoredMatch>&)> read) {
+    TOpening opening;
+    opening.Recorder = std::make_unique<TMatchRecorder>(path);
+    WritePendingLine(*opening.Recorder);
+    opening.Unfinished = opening.Recorder->ReadLater<std::optional<TStoredMatch>>(
+        [read = std::move(read)](TMatchStore& store) {
+            std::optional<TStoredMatch> match = store.Unfinished();
+            if (read)
+                read(match);
+            return match;
+        });
+    return opening;
+}
+
 TMatchKeeper::TMatchKeeper(TForm1& main, const std::string& path,
                            std::function<int()> computerLevel)
-    : Main(main), ComputerLevel(std::move(computerLevel)),
-      Recorder(std::make_unique<TMatchRecorder>(path)) {
+    : TMatchKeeper(main, Opened(path), std::move(computerLevel)) {}
+
+TMatchKeeper::TMatchKeeper(TForm1& main, TOpening opening, std::function<int()> computerLevel)
+    : Main(main), ComputerLevel(std::move(computerLevel)), Recorder(std::move(opening.Recorder)) {
+    if (opening.Unfinished.valid())
+        UnfinishedAhead = std::move(opening.Unfinished);
     connect(&Main, &TForm1::GameReplaced, this, Handler(this, &TMatchKeeper::GameReplaced));
     connect(&Main, &TForm1::MoveBegun, this, Handler(this, &TMatchKeeper::MoveBegun));
     connect(&Main, &TForm1::RunScored, this, Handler(this, &TMatchKeeper::RunScored));
@@ -136,7 +162,12 @@ QString TMatchKeeper::NotKeptNotice() {
 }
 
 std::optional<TStoredMatch> TMatchKeeper::Unfinished() {
-    WritePendingLine();
+    if (UnfinishedAhead) {
+        std::future<std::optional<TStoredMatch>> ahead = std::move(*UnfinishedAhead);
+        UnfinishedAhead.reset();
+        return Recorder->Await(ahead);
+    }
+    WritePendingLine(*Recorder);
     return Recorder->Read<std::optional<TStoredMatch>>(
         [](TMatchStore& store) { return store.Unfinished(); });
 }
@@ -145,8 +176,8 @@ int TMatchKeeper::LastComputerLevel() {
     return Recorder->Read<int>([](TMatchStore& store) { return store.LastComputerLevel(); });
 }
 
-void TMatchKeeper::WritePendingLine() {
-    Recorder->Post([](TMatchStore& store) {
+void TMatchKeeper::WritePendingLine(TMatchRecorder& recorder) {
+    recorder.Post([](TMatchStore& store) {
         const TFolderLock lock(FileIo::DirName(HistoryFileName));
         const auto pending = store.PendingLine();
         if (!pending)

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,9 +33,25 @@ class TMatchKeeper : public QObject, public THistoryWriter {
     Q_OBJECT
 
 public:
+    // The database being opened before there is a main window, and its
+    // unfinished match being read, on the recorder's thread.
+    struct TOpening {
+        std::unique_ptr<TMatchRecorder> Recorder;
+        // The unfinished match read ahead, until Unfinished takes it.
+        std::optional<std::future<std::optional<TStoredMatch>>> UnfinishedAhead;
+        std::future<std::optional<TStoredMatch>> Unfinished;
+    };
+    // Opens the database at `path` and reads what Unfinished returns, on the
+    // recorder's thread while the caller goes on; `read` is given the match
+    // there, as soon as it is read.
+    static TOpening OpenAhead(const std::string& path,
+                              std::function<void(const std::optional<TStoredMatch>&)> read);
+
     // Keeps the games of `main` in the database at `path`. `computerLevel`
     // tells the computer's level (TLevel) as player 2, or -1 for none.
     TMatchKeeper(TForm1& main, const std::string& path, std::function<int()> computerLevel);
+    // The same with the database opened ahead; Unfinished returns what it read.
+    TMatchKeeper(TForm1& main, TOpening opening, std::function<int()> computerLevel);
     ~TMatchKeeper() override;
     TMatchKeeper(const TMatchKeeper&) = delete;
     TMatchKeeper& operator=(const TMatchKeeper&) = delete;
@@ -116,7 +133,9 @@ private:
     // The move under way, once its turn has changed.
     TMoveRow MoveRow(int nextStone) const;
     // A finished match whose line may be missing from the history gets it.
-    void WritePendingLine();
+    static void WritePendingLine(TMatchRecorder& recorder);
+    // The database at `path` being opened, with nothing read ahead.
+    static TOpening Opened(const std::string& path);
     // The match as it stood after its first `count` moves.
     TObnova StateAfter(int count) const;
     void UpdateMenu();
@@ -124,6 +143,8 @@ private:
     TForm1& Main;
     std::function<int()> ComputerLevel;
     std::unique_ptr<TMatchRecorder> Recorder;
+    // The unfinished match read ahead, until Unfinished takes it.
+    std::optional<std::future<std::optional<TStoredMatch>>> UnfinishedAhead;
     TMatchStart Start;                             // the current match's beginning
     std::vector<TMoveRow> Kept;                    // its moves
     std::optional<TTah> Underway;                  // the move under way, since it began

@@ -59,6 +59,11 @@ public:
     // from the operations before it is rethrown first (the read has run
     // all the same).
     template <class T> T Read(std::function<T(TMatchStore&)> read) {
+        std::future<T> result = ReadLater(std::move(read));
+        return Await(result);
+    }
+    // Queues `read` as Read does and returns at once; Await has its result.
+    template <class T> std::future<T> ReadLater(std::function<T(TMatchStore&)> read) {
         auto promise = std::make_shared<std::promise<T>>();
         std::future<T> result = promise->get_future();
         Enqueue([this, promise, read = std::move(read)](TMatchStore* store) {
@@ -75,6 +80,11 @@ public:
                 promise->set_exception(std::current_exception());
             }
         });
+        return result;
+    }
+    // What a ReadLater's read returned, once it has run, with the errors of
+    // Read.
+    template <class T> T Await(std::future<T>& result) {
         result.wait();
         RethrowKept();
         return result.get();

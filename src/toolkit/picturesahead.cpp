@@ -20,6 +20,7 @@ QImage LoadPicture(const QString& fileName) {
 
 struct TPicturesAhead::TRead {
     QString FileName;
+    std::optional<std::future<bool>> Wanted; // none: read it in any case
     bool Finished = false;
     bool Taken = false;
     QImage Picture;
@@ -34,10 +35,50 @@ TPicturesAhead::TPicturesAhead(std::vector<QString> fileNames) {
         Reads.back()->FileName = std::move(fileName);
     }
     CurrentAhead = this;
-    Worker = std::jthread([this] {
-        for (const std::unique_ptr<TRead>& read : Reads) {
-            QImage picture;
-            std::optional<TFileIdentity> identity;
+    Worker = std::jthread([this](std::stop_token stop) { ReadAll(stop); });
+}
+
+TPicturesAhead::~TPicturesAhead() {
+    {
+        const std::lock_guard<std::mutex> hold(Lock);
+        Worker.request_stop();
+    }
+    More.notify_all();
+    Worker = std::jthread();
+    CurrentAhead = nullptr;
+}
+
+void TPicturesAhead::ReadIf(QString fileName, std::future<bool> wanted) {
+    {
+        const std::lock_guard<std::mutex> hold(Lock);
+        Reads.push_back(std::make_unique<TRead>());
+        Reads.back()->FileName = std::move(fileName);
+        Reads.back()->Wanted = std::move(wanted);
+    }
+    More.notify_all();
+}
+
+void TPicturesAhead::ReadAll(std::stop_token stop) {
+    for (std::size_t next = 0;; ++next) {
+        TRead* read = nullptr;
+        {
+            std::unique_lock<std::mutex> hold(Lock);
+            More.wait(hold, [&] { return next < Reads.size() || stop.stop_requested(); });
+            if (next >= Reads.size())
+                return;
+            read = Reads[next].get();
+        }
+        bool wanted = true;
+        if (read->Wanted) {
+            try {
+                wanted = read->Wanted->get();
+            } catch (...) {
+                wanted = false;
+            }
+        }
+        QImage picture;
+        std::optional<TFileIdentity> identity;
+        if (wanted)
             try {
                 picture = ReadPictureFile(read->FileName, &identity);
             } catch (...) {
@@ -46,18 +87,12 @@ TPicturesAhead::TPicturesAhead(std::vector<QString> fileNames) {
                 picture = QImage();
                 identity.reset();
             }
-            const std::lock_guard<std::mutex> hold(Lock);
-            read->Picture = std::move(picture);
-            read->Identity = identity;
-            read->Finished = true;
-            Done.notify_all();
-        }
-    });
-}
-
-TPicturesAhead::~TPicturesAhead() {
-    Worker = std::jthread();
-    CurrentAhead = nullptr;
+        const std::lock_guard<std::mutex> hold(Lock);
+        read->Picture = std::move(picture);
+        read->Identity = identity;
+        read->Finished = true;
+        Done.notify_all();
+    }
 }
 
 std::vector<QString> TPicturesAhead::Untaken() const {
@@ -89,9 +124,10 @@ std::optional<QImage> TPicturesAhead::Take(const QString& fileName) {
     read.Taken = true;
     QImage picture = std::move(read.Picture);
     read.Picture = QImage();
-    if (picture.isNull() || !read.Identity)
+    if (picture.isNull())
         return std::nullopt;
-    if (CurrentIdentity(fileName) != read.Identity)
+    // A picture compiled into the program stays what it was.
+    if (!fileName.startsWith(':') && (!read.Identity || CurrentIdentity(fileName) != read.Identity))
         return std::nullopt;
     return picture;
 }

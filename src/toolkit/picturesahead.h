@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -28,6 +29,10 @@ public:
     TPicturesAhead(const TPicturesAhead&) = delete;
     TPicturesAhead& operator=(const TPicturesAhead&) = delete;
 
+    // Reads `fileName` too, after the files before it, once `wanted` says
+    // so; nothing when it says no or its promise is broken. Whoever keeps
+    // the promise keeps it, or breaks it, before this object goes.
+    void ReadIf(QString fileName, std::future<bool> wanted);
     // The files read ahead that no LoadPicture has taken yet.
     std::vector<QString> Untaken() const;
     // Returns once every file has been read.
@@ -40,8 +45,11 @@ private:
     // when there is no usable one.
     std::optional<QImage> Take(const QString& fileName);
 
+    void ReadAll(std::stop_token stop);
+
     std::vector<std::unique_ptr<TRead>> Reads;
     mutable std::mutex Lock;
+    mutable std::condition_variable More; // a read was added, or the reading is to end
     mutable std::condition_variable Done;
     std::jthread Worker;
 };
