@@ -45,7 +45,9 @@ STONE = re.compile(r"Kameň na ťahu: (.+), (zľava do riadku|zhora do stĺpca|s
 POINTS = re.compile(r"Body (.+): (\d+)")
 RUN = r"\+\d+(?: ×\d+)?"
 STATUS = re.compile(rf"(.+): (bez bodov|{RUN}(?:, {RUN})*(?:, spolu \d+)?)\. "
-                    r"Body (.+): (\d+), (.+): (\d+)\.(?: Na ťahu: (.+)\.)?")
+                    r"Body (.+): (\d+), (.+): (\d+)\.(?: Na ťahu: (.+)\.)?"
+                    # A move that wins the match says so, and what comes next.
+                    r"(?: Vyhral (.+)\. Ďalší zápas začne Nová hra \(Ctrl\+N\)\.)?")
 # A move as it begins: who pushes which stone where.
 MOVE = re.compile(r"(.+) vkladá: (.+), (zľava do riadku|zhora do stĺpca|sprava do riadku) ([1-5])\.")
 PAUSED = re.compile(r"Hra je pozastavená.*")
