@@ -19,6 +19,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -57,6 +58,11 @@ constexpr const char* PausePictureFile = ":/pauza.bmp";
 } // namespace
 
 int main(int argc, char** argv) {
+    // Every thread allocates from the one heap: the threads of the start
+    // and of the matches' records each keep little for long, and an arena
+    // of their own would keep its pages resident for the program's life.
+    // Set before any thread is made.
+    mallopt(M_ARENA_MAX, 1);
     // A write past the file-size limit then fails with an error the history
     // writer reports, instead of killing the program half-way.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -118,6 +124,9 @@ int main(int argc, char** argv) {
     application.AfterFirstFrame([&application, &ahead] {
         ahead.reset();
         application.setWindowIcon(GameIcon());
+        // What the start made and let go lies scattered over the heap, where
+        // free() leaves it resident.
+        malloc_trim(0);
     });
     // Qt keeps the first accessible interface it makes for a control.
     TAccessibility::InstallFactory();
