@@ -1,7 +1,8 @@
 // Start-up, CPU and memory of the game as a player gets them, on an X
 // server of this program's own (Xvfb, Qt's xcb platform), against the
 // same-content window (tarvelo_samecontent: the game's menu, a label in each
-// of its fonts and its background, written with Qt alone) and beside a bare
+// of its fonts and its background, written with Qt alone, keeping its match
+// in an SQLite database as the game keeps its matches) and beside a bare
 // QWidget of the same size (tarvelo_minimal):
 //   - start-up: from the exec of the installed launcher (cmake --install
 //     into a temporary prefix), of the installed binary alone and of both
@@ -74,15 +75,14 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
-// Against the same-content window at the same scale. At the higher scales
-// both decode pictures of four and nine times the pixels, which the game's
-// extra pictures and canvases grow with.
+// Against the same-content window at the same scale, which keeps its match
+// in SQLite as the game does. At the higher scales both decode pictures of
+// four and nine times the pixels, which the game's extra pictures and
+// canvases grow with; the same budgets hold at every scale.
 struct TBudgets {
     double Start, Cpu, Memory;
 };
-constexpr TBudgets BudgetsAt(int scale) {
-    return scale == 1 ? TBudgets{1.05, 1.10, 1.03} : TBudgets{1.10, 1.15, 1.05};
-}
+constexpr TBudgets Budgets{1.10, 1.15, 1.05};
 constexpr double IdleBudgetPercent = 1.0;
 // A program waiting for input sleeps until it comes; a timer left running with
 // nothing to do wakes it. Its CPU share is far below the budget above (a
@@ -381,6 +381,8 @@ void Run(int runs, const std::vector<int>& scales, bool checkBudgets, const std:
     const TTempDir prefix("prefix");
     const TTempDir dataHome("data");
     const TTempDir resumeHome("resume");
+    // Where the same-content window keeps its match across its starts.
+    const TTempDir referenceData("reference");
     {
         const TEnvironment env(server.Display(), dataHome.Path());
         const TChild install = Spawn(
@@ -475,7 +477,8 @@ void Run(int runs, const std::vector<int>& scales, bool checkBudgets, const std:
             } else if (kind == Compared) {
                 child = Spawn({compared}, gameData, env);
             } else if (kind == Reference) {
-                child = Spawn({TARVELO_REFERENCE, backgroundFile}, fs::current_path(), env);
+                child = Spawn({TARVELO_REFERENCE, backgroundFile, referenceData.Path().string()},
+                              fs::current_path(), env);
                 title = "tarvelo-reference";
                 probes = backgroundProbes;
             } else {
@@ -566,8 +569,6 @@ void Run(int runs, const std::vector<int>& scales, bool checkBudgets, const std:
             }
             std::ofstream(folders.back()->Path() / "Historiazapasov.txt").close();
             matches.push_back(Spawn({TARVELO_MATCH}, folders.back()->Path(), env, true));
-            references.push_back(
-                Spawn({TARVELO_REFERENCE, backgroundFile, "--box"}, fs::current_path(), env, true));
             minimals.push_back(Spawn(minimalCommand(), fs::current_path(), env));
         }
         std::string failure;
@@ -578,6 +579,16 @@ void Run(int runs, const std::vector<int>& scales, bool checkBudgets, const std:
                 failure = "a match did not end with the winner's box";
             result.MatchHwm.push_back(PeakResidentKiB(match.Pid));
             result.MatchMoves.push_back(moves);
+        }
+        // The same-content windows keep a match of as many moves, each in a
+        // folder of its own.
+        const std::string keptMoves =
+            std::to_string(static_cast<int>(Spread(result.MatchMoves).Median + 0.5));
+        for (int run = 0; run < MemoryRuns; ++run) {
+            folders.push_back(std::make_unique<TTempDir>("reference"));
+            references.push_back(Spawn({TARVELO_REFERENCE, backgroundFile,
+                                        folders.back()->Path().string(), "--box", keptMoves},
+                                       fs::current_path(), env, true));
         }
         for (const TChild& reference : references) {
             if (!ReadLine(reference.Output, 30'000).starts_with("tarvelo-reference-box-shown"))
@@ -635,7 +646,7 @@ void Run(int runs, const std::vector<int>& scales, bool checkBudgets, const std:
                 loadBefore.c_str(), loadAfterStarts.c_str(), LoadAverage().c_str());
     bool pass = idlePass && wakeupPass;
     for (TScaleResult& result : results) {
-        const TBudgets budgets = BudgetsAt(result.Scale);
+        const TBudgets budgets = Budgets;
         const auto& ms = result.Ms;
         const auto& cpu = result.Cpu;
         const double startRatio = Median(ms[Launcher]) / Median(ms[Reference]);

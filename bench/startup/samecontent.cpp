@@ -10,10 +10,17 @@
 // font configuration is read on a thread while Qt connects to the X server,
 // as a careful Qt program does.
 //
-//   tarvelo_samecontent BACKGROUND [--box]
+// It keeps its match as a program that keeps every match must, in an SQLite
+// database in FOLDER (reference.sqlite): opened on a thread of its own while
+// the window is made, with a write-ahead log synced at every commit, its
+// table made when missing and the latest match read back, as a start that
+// looks for a match to resume does.
 //
-// --box opens an information box over the window once it is shown, as the
-// game's winner's box, and prints
+//   tarvelo_samecontent BACKGROUND FOLDER [--box MOVES]
+//
+// --box writes MOVES moves of a match, one committed transaction each, and
+// one more that ends the match, then opens an information box over the
+// window with the two lines of the game's winner's box, and prints
 //
 //   tarvelo-reference-box-shown
 //
@@ -30,11 +37,16 @@
 #include <QTimer>
 
 #include <fontconfig/fontconfig.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace {
@@ -85,6 +97,46 @@ private:
     QImage Canvas;
 };
 
+// The match kept in FOLDER/reference.sqlite.
+class TKeptMatch {
+public:
+    explicit TKeptMatch(const std::string& folder) {
+        const std::string path = folder + "/reference.sqlite";
+        if (sqlite3_open_v2(path.c_str(), &Db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK)
+            Fail("opening");
+        Run("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL");
+        Run("CREATE TABLE IF NOT EXISTS moves (match INTEGER, number INTEGER, slot INTEGER, "
+            "stone INTEGER, board TEXT, ended INTEGER, PRIMARY KEY (match, number)) "
+            "WITHOUT ROWID");
+        Run("SELECT * FROM moves WHERE match = (SELECT max(match) FROM moves) ORDER BY number");
+    }
+    ~TKeptMatch() { sqlite3_close(Db); }
+    TKeptMatch(const TKeptMatch&) = delete;
+    TKeptMatch& operator=(const TKeptMatch&) = delete;
+
+    // A match of `moves` moves, each committed as it is made, and its end.
+    void Play(int moves) {
+        for (int move = 0; move < moves; ++move)
+            Run("BEGIN; INSERT INTO moves VALUES (1, " + std::to_string(move) + ", " +
+                std::to_string(move % 15) + ", 3, '0123456012345601234560123', 0); COMMIT");
+        Run("UPDATE moves SET ended = 1 WHERE match = 1");
+    }
+
+private:
+    void Run(const std::string& statements) {
+        if (sqlite3_exec(Db, statements.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            Fail(statements.c_str());
+    }
+    [[noreturn]] void Fail(const char* what) {
+        throw std::runtime_error(std::string("reference.sqlite: ") + what + ": " +
+                                 sqlite3_errmsg(Db));
+    }
+
+    sqlite3* Db = nullptr;
+};
+
 QLabel* Label(const QString& text, const char* family, int points, QColor colour, QPoint at,
               QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -102,12 +154,16 @@ QLabel* Label(const QString& text, const char* family, int points, QColor colour
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s BACKGROUND [--box]\n", argv[0]);
+    if (argc < 3 || (argc > 3 && (argc != 5 || std::strcmp(argv[3], "--box") != 0))) {
+        std::fprintf(stderr, "usage: %s BACKGROUND FOLDER [--box MOVES]\n", argv[0]);
         return 2;
     }
-    const bool box = argc > 2 && std::strcmp(argv[2], "--box") == 0;
+    const bool box = argc == 5;
+    const int moves = box ? std::atoi(argv[4]) : 0;
     std::jthread fontConfiguration([] { FcInit(); });
+    std::unique_ptr<TKeptMatch> kept;
+    std::jthread keeper(
+        [&kept, folder = std::string(argv[2])] { kept = std::make_unique<TKeptMatch>(folder); });
     QApplication application(argc, argv);
     fontConfiguration.join();
 
@@ -122,11 +178,14 @@ int main(int argc, char** argv) {
     Label("Hráč1", "Times New Roman", 20, Qt::red, QPoint(20, 11), canvas);
     Label("0", "Arial Narrow", 23, Qt::red, QPoint(312, 370), canvas);
     window.setCentralWidget(canvas);
+    keeper.join();
     window.show();
 
     if (box)
-        QTimer::singleShot(0, &window, [&window] {
-            QMessageBox message(QMessageBox::Information, "Tarvelo", "Vyhral Hráč1 !!!",
+        QTimer::singleShot(0, &window, [&window, &kept, moves] {
+            std::jthread([&kept, moves] { kept->Play(moves); }).join();
+            QMessageBox message(QMessageBox::Information, "Tarvelo",
+                                "Vyhral Hráč1 !!!\nKonečné skóre: Hráč1 260 : 0 Hráč2",
                                 QMessageBox::Ok, &window);
             message.setTextFormat(Qt::PlainText);
             QTimer::singleShot(500, &message, [] {
