@@ -224,6 +224,8 @@ void Settle(int milliseconds) {
 
 struct TFrameResults {
     std::vector<double> Game, Floor, Whole, Turn;
+    // The floor's processor time in the game thread.
+    std::vector<double> FloorCpu;
     double GameServerNs = 0, FloorServerNs = 0, WholeServerNs = 0, TurnServerNs = 0;
 };
 
@@ -255,17 +257,20 @@ TFrameResults MeasureFrames(int frames, pid_t server) {
     // stand-in for that pause), and Qt's repaints after a repaint of Qt's,
     // which leaves that wait to the next repaint.
     const auto timed = [&](std::vector<double>& into, double& serverNs, bool afterPause,
-                           auto&& frame) {
+                           auto&& frame, std::vector<double>* cpuInto = nullptr) {
         if (afterPause)
             WaitForWindowSystem(Form1);
         std::this_thread::sleep_for(PauseStandIn);
         shown = 1 - shown;
         THraTestAccess::SetBoard(game, boards[shown]);
         const double serverBefore = ProcessCpuNs(server);
-        const Clock::time_point start = Clock::now();
+        const TStamp start = Now();
         frame();
         RoundTrip();
-        into.push_back(Nanoseconds(Clock::now() - start));
+        const TStamp end = Now();
+        into.push_back(Nanoseconds(end.Wall - start.Wall));
+        if (cpuInto)
+            cpuInto->push_back(end.CpuNs - start.CpuNs);
         serverNs += ProcessCpuNs(server) - serverBefore;
     };
     OnPause = [](const TPauseWork& meanwhile) { meanwhile(); };
@@ -289,7 +294,9 @@ TFrameResults MeasureFrames(int frames, pid_t server) {
             game.VYKRESLIPOLE();
             shown = 1 - shown;
         }
-        timed(results.Floor, results.FloorServerNs, false, [&] { board->repaint(changedCells); });
+        timed(
+            results.Floor, results.FloorServerNs, false, [&] { board->repaint(changedCells); },
+            &results.FloorCpu);
         // The last frame of a move: the board after its runs and the turn
         // changed (the panels, the arrow and the next stone), painted as the
         // event loop paints it. No lead ends the match here.
@@ -307,6 +314,7 @@ TFrameResults MeasureFrames(int frames, pid_t server) {
 void Append(TFrameResults& all, const TFrameResults& more) {
     all.Game.insert(all.Game.end(), more.Game.begin(), more.Game.end());
     all.Floor.insert(all.Floor.end(), more.Floor.begin(), more.Floor.end());
+    all.FloorCpu.insert(all.FloorCpu.end(), more.FloorCpu.begin(), more.FloorCpu.end());
     all.Whole.insert(all.Whole.end(), more.Whole.begin(), more.Whole.end());
     all.Turn.insert(all.Turn.end(), more.Turn.begin(), more.Turn.end());
     all.TurnServerNs += more.TurnServerNs;
@@ -971,7 +979,9 @@ int main(int argc, char** argv) {
                 Us(steps.Median).c_str(), stepRatio, Us(floor.Median).c_str(),
                 StepMedianBudgetRatio, Verdict(stepMedianPass));
     std::printf("  %-44s %s\n", "  worst, wall", Us(steps.Max).c_str());
-    std::printf("  %-44s %s\n", "  median, thread CPU", Us(stepsCpu.Median).c_str());
+    std::printf("  %-44s %s, %.2fx the floor's (%s)\n", "  median, thread CPU",
+                Us(stepsCpu.Median).c_str(), stepsCpu.Median / Spread(frame.FloorCpu).Median,
+                Us(Spread(frame.FloorCpu).Median).c_str());
     std::printf("  %-44s %s   budget <= 2 ms    %s\n", "  worst, thread CPU",
                 Us(stepsCpu.Max).c_str(), Verdict(stepWorstPass));
     std::printf("  %-44s %s\n", "CPU of a whole move, game", SpreadText(moveCpu).c_str());
