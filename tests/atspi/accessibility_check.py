@@ -19,7 +19,10 @@ names then show. It plays
 until a move has scored (every move before one does leaves the board full,
 so which slots make a run can be worked out from the names alone), and then
 reads the statistics window's tables: the match in progress as its pair's
-row and as the pair's one match. Last it starts the game with
+row and as the pair's one match, which a double click on the place the
+registry gives its row opens as a replay: at its end,
+the replay's board reads as the game's and its status tells the last move
+with the game's totals. Last it starts the game with
 --computer=easy: the computer's move is told as a player's is, with the
 stone and slot its stone's name told as it aimed.
 
@@ -189,9 +192,9 @@ def read_table(table):
              for column in range(columns)] for row in range(Atspi.Table.get_n_rows(table))]
 
 
-def check_statistics(app, events, totals, moves):
+def check_statistics(app, events, totals, moves, board):
     """The statistics window's tables: the match in progress as its pair's row and as
-    the pair's one match."""
+    the pair's one match, which a double click opens as a replay."""
     reader.press(app, "Štatistiky")
     pairs = events.wait("the statistics window", 10, lambda seen: [
         t for t in reader.find_all(app, "table", "Dvojice") if showing(t)])[0]
@@ -203,11 +206,38 @@ def check_statistics(app, events, totals, moves):
     if headers != ["Hráč", "Súper", "Zápasy"]:
         raise Failure(f"the pairs' table's columns are {headers}")
     say(f"the statistics are a table of the pairs: {rows[0]}")
-    listed = read_table(reader.find(app, "table", "Zápasy vybranej dvojice"))
+    matches = reader.find(app, "table", "Zápasy vybranej dvojice")
+    listed = read_table(matches)
     if len(listed) != 1 or listed[0][1] != "Prebieha" or listed[0][3] != str(moves):
         raise Failure(f"the pair's matches read {listed}, not the match in progress of {moves} "
                       "moves")
     say(f"the chosen pair's matches are a table: {listed[0]}")
+    check_replay(app, events, matches, totals, moves, board)
+
+
+def check_replay(app, events, matches, totals, moves, board):
+    """A double click on the match opens its replay: a window whose board reads as the main
+    window's does, and whose status tells each move; at its end the board is the game's
+    and the totals are the game's."""
+    # A double click where the registry says the match's row is.
+    box = Atspi.Component.get_extents(Atspi.Table.get_accessible_at(matches, 0, 0),
+                                      Atspi.CoordType.SCREEN)
+    Atspi.generate_mouse_event(box.x + box.width // 2, box.y + box.height // 2, "b1d")
+    replay = events.wait("the replay window", 10, lambda seen: [
+        f for f in reader.frames(app) if (f.get_name() or "").startswith("Záznam zápasu")])[0]
+    start = len(events.seen)
+    Atspi.Action.do_action(reader.find(replay, "push button", "Na koniec (End)"), 0)
+    status = events.wait("the replay's last move told", 10, lambda seen: [
+        name for role, name in seen[start:] if role == "status bar" and
+        name.startswith(f"Ťah {moves} z {moves}: ")])[-1]
+    expected = f"Body Hráč1: {totals['Hráč1']}, Hráč2: {totals['Hráč2']}."
+    if not status.endswith(expected):
+        raise Failure(f"the replay's last move reads {status!r}, not ending {expected!r}")
+    replayed = read_board(reader.find(replay, "table", "Hracia plocha"))
+    if replayed != board:
+        raise Failure(f"the replay's board at its end reads {replayed}, the game's {board}")
+    say(f"a double click opens the match's replay, whose end is told as {status!r} "
+        "and whose board reads as the game's")
 
 
 def check(build_dir, cmake, scratch):
@@ -377,7 +407,7 @@ def play(game, events):
             runs = [int(run.split()[0]) for run in re.findall(RUN, earned)]
             if totals[mover] != sum(runs):
                 raise Failure(f"move {move}: {mover}'s runs {runs} do not make {totals}")
-            check_statistics(app, events, totals, move)
+            check_statistics(app, events, totals, move, read_board(table))
             return
         on_move = match[7]
         board = read_board(table)
