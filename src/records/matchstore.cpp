@@ -1267,8 +1267,17 @@ std::optional<TStoredMatch> TMatchStore::Unfinished() {
             TStatement row(Impl->Db, "SELECT coalesce(max(id), 0) FROM matches");
             if (const int code = row.Step(); code != SQLITE_ROW)
                 Impl->Fail(DiskReadError, "reading the match in progress", code);
-            if (row.Int(0) != 0)
-                match = Impl->Read(row.Int(0), true);
+            const std::int64_t latest = row.Int(0);
+            // A finished match's moves are not read only to be set aside:
+            // a long match's rows would cost every start. An outcome the
+            // game does not know is left to Read to report.
+            TStatement outcome(Impl->Db, "SELECT outcome FROM matches WHERE id = ?");
+            outcome.Bind(1, latest);
+            std::optional<TMatchOutcome> known;
+            if (latest != 0 && outcome.Step() == SQLITE_ROW)
+                known = OutcomeOf(outcome.Text(0));
+            if (latest != 0 && (!known || *known == TMatchOutcome::Unfinished))
+                match = Impl->Read(latest, true);
             if (match && match->Outcome != TMatchOutcome::Unfinished)
                 match.reset();
             // Opening checked it; moves added since are checked as well.
