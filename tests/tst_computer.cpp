@@ -441,6 +441,15 @@ private slots:
             for (const int slot : {0, 7, 13})
                 QCOMPARE(values[slot], PlainValueFourDeep(position, slot));
         }
+        // Leads a move or two from either end of the match, where a match won
+        // or lost counts as such whatever the margin.
+        for (TPosition position : MatchPositions(2, 200, 9))
+            for (const int lead : {-170, 170}) {
+                position.Lead = lead;
+                const std::array<double, 15> near = StrongValues(position, 4);
+                for (const int slot : {1, 8, 12})
+                    QCOMPARE(near[slot], PlainValueFourDeep(position, slot));
+            }
         // Stones that fall beside the searcher's last stone, or push it
         // out of the board, on a board that runs out of room.
         const TPosition crowded{ParseBoard("12..3/45016/20345/61203/34561"), 2, 40, 200};
