@@ -18,8 +18,9 @@ and then the points the move earned and the new totals, which the points'
 names then show. It plays
 until a move has scored (every move before one does leaves the board full,
 so which slots make a run can be worked out from the names alone), and then
-reads the statistics window's tables: the match in progress as its pair's
-row and as the pair's one match, which a double click on the place the
+reads the statistics window's tables: the match in progress (or won, when
+its first run already reached the winning difference) as its pair's row
+and as the pair's one match, which a double click on the place the
 registry gives its row opens as a replay: at its end,
 the replay's board reads as the game's and its status tells the last move
 with the game's totals. Last it starts the game with
@@ -192,14 +193,16 @@ def read_table(table):
              for column in range(columns)] for row in range(Atspi.Table.get_n_rows(table))]
 
 
-def check_statistics(app, events, totals, moves, board):
-    """The statistics window's tables: the match in progress as its pair's row and as
-    the pair's one match, which a double click opens as a replay."""
+def check_statistics(app, events, totals, moves, board, winner):
+    """The statistics window's tables: the match (in progress, or won by `winner` when
+    its first run already won it) as its pair's row and as the pair's one match, which
+    a double click opens as a replay."""
     reader.press(app, "Štatistiky")
     pairs = events.wait("the statistics window", 10, lambda seen: [
         t for t in reader.find_all(app, "table", "Dvojice") if showing(t)])[0]
     rows = events.wait("the pairs' rows", 10, lambda seen: read_table(pairs) or None)
-    expected = ["Hráč1", "Hráč2", "1", "0", "0", "1", str(totals["Hráč1"]), str(totals["Hráč2"])]
+    expected = ["Hráč1", "Hráč2", "1", str(int(winner == "Hráč1")), str(int(winner == "Hráč2")),
+                str(int(winner is None)), str(totals["Hráč1"]), str(totals["Hráč2"])]
     if len(rows) != 1 or rows[0][:len(expected)] != expected:
         raise Failure(f"the pairs' table reads {rows}, not a row beginning {expected}")
     headers = [Atspi.Table.get_column_description(pairs, column) for column in range(3)]
@@ -208,14 +211,14 @@ def check_statistics(app, events, totals, moves, board):
     say(f"the statistics are a table of the pairs: {rows[0]}")
     matches = reader.find(app, "table", "Zápasy vybranej dvojice")
     listed = read_table(matches)
-    if len(listed) != 1 or listed[0][1] != "Prebieha" or listed[0][3] != str(moves):
-        raise Failure(f"the pair's matches read {listed}, not the match in progress of {moves} "
-                      "moves")
+    outcome = f"Výhra: {winner}" if winner else "Prebieha"
+    if len(listed) != 1 or listed[0][1] != outcome or listed[0][3] != str(moves):
+        raise Failure(f"the pair's matches read {listed}, not {outcome!r} in {moves} moves")
     say(f"the chosen pair's matches are a table: {listed[0]}")
-    check_replay(app, events, matches, totals, moves, board)
+    check_replay(app, events, matches, totals, moves, board, winner)
 
 
-def check_replay(app, events, matches, totals, moves, board):
+def check_replay(app, events, matches, totals, moves, board, winner):
     """A double click on the match opens its replay: a window whose board reads as the main
     window's does, and whose status tells each move; at its end the board is the game's
     and the totals are the game's."""
@@ -230,7 +233,8 @@ def check_replay(app, events, matches, totals, moves, board):
     status = events.wait("the replay's last move told", 10, lambda seen: [
         name for role, name in seen[start:] if role == "status bar" and
         name.startswith(f"Ťah {moves} z {moves}: ")])[-1]
-    expected = f"Body Hráč1: {totals['Hráč1']}, Hráč2: {totals['Hráč2']}."
+    expected = f"Body Hráč1: {totals['Hráč1']}, Hráč2: {totals['Hráč2']}." + (
+        f" Vyhral {winner}." if winner else "")
     if not status.endswith(expected):
         raise Failure(f"the replay's last move reads {status!r}, not ending {expected!r}")
     replayed = read_board(reader.find(replay, "table", "Hracia plocha"))
@@ -407,7 +411,7 @@ def play(game, events):
             runs = [int(run.split()[0]) for run in re.findall(RUN, earned)]
             if totals[mover] != sum(runs):
                 raise Failure(f"move {move}: {mover}'s runs {runs} do not make {totals}")
-            check_statistics(app, events, totals, move, read_board(table))
+            check_statistics(app, events, totals, move, read_board(table), match[8])
             return
         on_move = match[7]
         board = read_board(table)
