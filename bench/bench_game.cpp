@@ -929,6 +929,7 @@ int main(int argc, char** argv) {
 
     const TSpread game = Spread(frame.Game);
     const TSpread floor = Spread(frame.Floor);
+    const TSpread floorCpu = Spread(frame.FloorCpu);
     const TSpread whole = Spread(frame.Whole);
     const TSpread turn = Spread(frame.Turn);
     const TSpread steps = Spread(move.WallNs);
@@ -980,8 +981,8 @@ int main(int argc, char** argv) {
                 StepMedianBudgetRatio, Verdict(stepMedianPass));
     std::printf("  %-44s %s\n", "  worst, wall", Us(steps.Max).c_str());
     std::printf("  %-44s %s, %.2fx the floor's (%s)\n", "  median, thread CPU",
-                Us(stepsCpu.Median).c_str(), stepsCpu.Median / Spread(frame.FloorCpu).Median,
-                Us(Spread(frame.FloorCpu).Median).c_str());
+                Us(stepsCpu.Median).c_str(), stepsCpu.Median / floorCpu.Median,
+                Us(floorCpu.Median).c_str());
     std::printf("  %-44s %s   budget <= 2 ms    %s\n", "  worst, thread CPU",
                 Us(stepsCpu.Max).c_str(), Verdict(stepWorstPass));
     std::printf("  %-44s %s\n", "CPU of a whole move, game", SpreadText(moveCpu).c_str());

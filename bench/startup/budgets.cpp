@@ -646,7 +646,6 @@ void Run(int runs, const std::vector<int>& scales, bool checkBudgets, const std:
                 loadBefore.c_str(), loadAfterStarts.c_str(), LoadAverage().c_str());
     bool pass = idlePass && wakeupPass;
     for (TScaleResult& result : results) {
-        const TBudgets budgets = Budgets;
         const auto& ms = result.Ms;
         const auto& cpu = result.Cpu;
         const double startRatio = Median(ms[Launcher]) / Median(ms[Reference]);
@@ -656,10 +655,10 @@ void Run(int runs, const std::vector<int>& scales, bool checkBudgets, const std:
         const TSpread minimalMiB = Spread(result.MinimalHwm);
         const double memoryRatio = matchMiB.Median / referenceMiB.Median;
         const double resumeRatio = Median(ms[Resumed]) / Median(ms[Reference]);
-        const bool startPass = startRatio <= budgets.Start;
-        const bool resumePass = resumeRatio <= budgets.Start;
-        const bool cpuPass = cpuRatio <= budgets.Cpu;
-        const bool memoryPass = memoryRatio <= budgets.Memory;
+        const bool startPass = startRatio <= Budgets.Start;
+        const bool resumePass = resumeRatio <= Budgets.Start;
+        const bool cpuPass = cpuRatio <= Budgets.Cpu;
+        const bool memoryPass = memoryRatio <= Budgets.Memory;
         result.Pass = startPass && resumePass && cpuPass && memoryPass;
         pass = pass && result.Pass;
 
@@ -680,11 +679,11 @@ void Run(int runs, const std::vector<int>& scales, bool checkBudgets, const std:
                         work.Max, Median(result.Hwm[k]) / 1024);
         }
         std::printf("  %-36s %5.2fx   budget <= %.2fx  %s\n", "launcher / same-content, start-up",
-                    startRatio, budgets.Start, startPass ? "PASS" : "FAIL");
+                    startRatio, Budgets.Start, startPass ? "PASS" : "FAIL");
         std::printf("  %-36s %5.2fx   budget <= %.2fx  %s\n", "launcher / same-content, CPU",
-                    cpuRatio, budgets.Cpu, cpuPass ? "PASS" : "FAIL");
+                    cpuRatio, Budgets.Cpu, cpuPass ? "PASS" : "FAIL");
         std::printf("  %-36s %5.2fx   budget <= %.2fx  %s\n", "resuming / same-content, start-up",
-                    resumeRatio, budgets.Start, resumePass ? "PASS" : "FAIL");
+                    resumeRatio, Budgets.Start, resumePass ? "PASS" : "FAIL");
         std::printf("  %-36s %5.2fx\n", "resuming / same-content, CPU",
                     Median(cpu[Resumed]) / Median(cpu[Reference]));
         std::printf("  %-36s %5.2fx   CPU %.2fx\n", "resuming / launcher",
@@ -712,7 +711,7 @@ void Run(int runs, const std::vector<int>& scales, bool checkBudgets, const std:
         std::printf("  %-44s %.1f (%.1f .. %.1f)\n", "bare window after its first frame",
                     minimalMiB.Median / 1024, minimalMiB.Min / 1024, minimalMiB.Max / 1024);
         std::printf("  %-44s %.2fx   budget <= %.2fx  %s\n", "match / same-content", memoryRatio,
-                    budgets.Memory, memoryPass ? "PASS" : "FAIL");
+                    Budgets.Memory, memoryPass ? "PASS" : "FAIL");
         std::printf("  %-44s %.2fx\n", "match / bare window", matchMiB.Median / minimalMiB.Median);
     }
     std::printf("\nIdle over %.0f s after 1 s, the installed binary and the bare window, scale "

@@ -183,6 +183,7 @@ int main(int argc, char** argv) {
 
     if (box)
         QTimer::singleShot(0, &window, [&window, &kept, moves] {
+            // Off the window's thread, as a game that keeps drawing writes.
             std::jthread([&kept, moves] { kept->Play(moves); }).join();
             QMessageBox message(QMessageBox::Information, "Tarvelo",
                                 "Vyhral Hráč1 !!!\nKonečné skóre: Hráč1 260 : 0 Hráč2",

@@ -1264,20 +1264,16 @@ std::optional<TStoredMatch> TMatchStore::Unfinished() {
     try {
         return Impl->Transaction("reading the match in progress", [&] {
             std::optional<TStoredMatch> match;
-            TStatement row(Impl->Db, "SELECT coalesce(max(id), 0) FROM matches");
-            if (const int code = row.Step(); code != SQLITE_ROW)
+            TStatement row(Impl->Db, "SELECT id, outcome FROM matches ORDER BY id DESC LIMIT 1");
+            const int code = row.Step();
+            if (code != SQLITE_ROW && code != SQLITE_DONE)
                 Impl->Fail(DiskReadError, "reading the match in progress", code);
-            const std::int64_t latest = row.Int(0);
             // A finished match's moves are not read only to be set aside:
             // a long match's rows would cost every start. An outcome the
             // game does not know is left to Read to report.
-            TStatement outcome(Impl->Db, "SELECT outcome FROM matches WHERE id = ?");
-            outcome.Bind(1, latest);
-            std::optional<TMatchOutcome> known;
-            if (latest != 0 && outcome.Step() == SQLITE_ROW)
-                known = OutcomeOf(outcome.Text(0));
-            if (latest != 0 && (!known || *known == TMatchOutcome::Unfinished))
-                match = Impl->Read(latest, true);
+            if (code == SQLITE_ROW && OutcomeOf(row.Text(1)).value_or(TMatchOutcome::Unfinished) ==
+                                          TMatchOutcome::Unfinished)
+                match = Impl->Read(row.Int(0), true);
             if (match && match->Outcome != TMatchOutcome::Unfinished)
                 match.reset();
             // Opening checked it; moves added since are checked as well.
